@@ -1,0 +1,1 @@
+// The exported entry points of the shared object the host loads.

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Configures and builds one build tree: build.sh <release|asan> [cmake targets...]
+# release: optimised with debug info; asan: AddressSanitizer + UndefinedBehaviorSanitizer.
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+"$ROOT/scripts/install_deps.sh"
+
+kind=${1:-release}
+shift || true
+case "$kind" in
+  release) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  asan) options=(-DCMAKE_BUILD_TYPE=Debug -DTESSALY_SANITIZE=ON -DTESSALY_BUILD_BENCH=OFF) ;;
+  *) echo "usage: build.sh <release|asan> [targets...]" >&2; exit 2 ;;
+esac
+
+dir="$ROOT/build/$kind"
+cmake -S "$ROOT" -B "$dir" -G Ninja "${options[@]}" >/dev/null
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build "$dir" -j "$(nproc)" "${targets[@]}"

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the normal build, the
+# sanitizer build (leak detection on), and the 32-bit layout check of the C
+# boundary header. Fails on the first failure.
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+"$ROOT/scripts/install_deps.sh"
+jobs=$(nproc)
+
+echo "== 32-bit boundary layout"
+for lang in c c++; do
+  gcc -m32 -fsyntax-only -Wall -Wextra -Werror -I"$ROOT" -x "$lang" "$ROOT/include/tessaly_app_bl.h"
+done
+
+echo "== normal build"
+"$ROOT/scripts/build.sh" release
+ctest --test-dir "$ROOT/build/release" --output-on-failure -j "$jobs"
+
+echo "== sanitizer build"
+"$ROOT/scripts/build.sh" asan
+ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$ROOT/build/asan" --output-on-failure -j "$jobs"
+
+echo "== all tests passed"

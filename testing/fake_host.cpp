@@ -1,0 +1,161 @@
+#include "testing/fake_host.h"
+
+#include <cstdarg>
+#include <cstring>
+
+namespace testhost {
+
+HostMessage HostMessage::FromStruct(const MessageStruct& record) {
+  HostMessage out;
+  out.version = record.version;
+  out.targetType = TextOrNullMark(record.targetType);
+  out.targetID = TextOrNullMark(record.targetID);
+  out.targetVersion = TextOrNullMark(record.targetVersion);
+  out.targetInstanceID = TextOrNullMark(record.targetInstanceID);
+  out.sourceID = TextOrNullMark(record.sourceID);
+  out.sourceVersion = TextOrNullMark(record.sourceVersion);
+  out.sourceInstanceID = TextOrNullMark(record.sourceInstanceID);
+  out.message = TextOrNullMark(record.message);
+  out.xmlData = TextOrNullMark(record.xmlData);
+  out.isAsync = record.isAsync;
+  out.enableLog = record.enableLog;
+  out.mainThread = record.mainThread;
+  out.hasRequestID = record.requestID != nullptr;
+  out.requestID = record.requestID ? record.requestID : "";
+  out.isMsgExternal = record.isMsgExternal;
+  return out;
+}
+
+MessageStruct HostMessage::toStruct() const {
+  MessageStruct record{};
+  record.version = version;
+  record.targetType = targetType.c_str();
+  record.targetID = targetID.c_str();
+  record.targetVersion = targetVersion.c_str();
+  record.targetInstanceID = targetInstanceID.c_str();
+  record.sourceID = sourceID.c_str();
+  record.sourceVersion = sourceVersion.c_str();
+  record.sourceInstanceID = sourceInstanceID.c_str();
+  record.message = message.c_str();
+  record.xmlData = xmlData.c_str();
+  record.isAsync = isAsync;
+  record.enableLog = enableLog;
+  record.mainThread = mainThread;
+  record.requestID = hasRequestID ? requestID.c_str() : nullptr;
+  record.isMsgExternal = isMsgExternal;
+  return record;
+}
+
+FakeHost* FakeHost::sCurrent = nullptr;
+
+FakeHost::FakeHost() {
+  sCurrent = this;
+  mTable.sendMessage = &FakeHost::hostSend;
+  mTable.logMessage = &FakeHost::hostLog;
+}
+
+FakeHost::~FakeHost() {
+  for (const void* reply : mOutstanding) delete[] static_cast<const char*>(reply);
+  if (sCurrent == this) sCurrent = nullptr;
+}
+
+void FakeHost::answer(const std::string& targetID, const std::string& message,
+                      const std::string& reply, ReplyMode mode) {
+  answerWith(
+      targetID, message, [reply](const HostMessage&) { return std::optional<std::string>(reply); },
+      mode);
+}
+
+void FakeHost::answerWith(const std::string& targetID, const std::string& message,
+                          Responder responder, ReplyMode mode) {
+  mRules[{targetID, message}] = Rule{std::move(responder), mode, false};
+}
+
+void FakeHost::answerNull(const std::string& targetID, const std::string& message) {
+  mRules[{targetID, message}] = Rule{nullptr, ReplyMode::kOwned, true};
+}
+
+std::vector<HostMessage> FakeHost::messagesTo(const std::string& targetID) const {
+  std::vector<HostMessage> out;
+  for (const HostMessage& m : mMessages) {
+    if (m.targetID == targetID) out.push_back(m);
+  }
+  return out;
+}
+
+std::vector<std::string> FakeHost::messageNamesTo(const std::string& targetID) const {
+  std::vector<std::string> out;
+  for (const HostMessage& m : messagesTo(targetID)) out.push_back(m.message);
+  return out;
+}
+
+std::vector<std::string> FakeHost::logMessages() const {
+  std::vector<std::string> out;
+  for (const LogLine& line : mLogLines) out.push_back(line.message);
+  return out;
+}
+
+const FakeHost::Rule* FakeHost::findRule(const std::string& targetID,
+                                         const std::string& message) const {
+  auto exact = mRules.find({targetID, message});
+  if (exact != mRules.end()) return &exact->second;
+  auto anyMessage = mRules.find({targetID, ""});
+  if (anyMessage != mRules.end()) return &anyMessage->second;
+  return nullptr;
+}
+
+const char* FakeHost::hostSend(const MessageStruct* message, FreeOutputFn* freeSlot) {
+  if (sCurrent == nullptr) return nullptr;
+  return sCurrent->send(message, freeSlot);
+}
+
+const char* FakeHost::send(const MessageStruct* message, FreeOutputFn* freeSlot) {
+  if (message == nullptr) {
+    HostMessage nullRecord;
+    nullRecord.version = -1;
+    mMessages.push_back(nullRecord);
+    return nullptr;
+  }
+  mMessages.push_back(HostMessage::FromStruct(*message));
+  const HostMessage recorded = mMessages.back();
+  const Rule* rule = findRule(recorded.targetID, recorded.message);
+  if (rule == nullptr || rule->isNull) return nullptr;
+  std::optional<std::string> reply = rule->responder(recorded);
+  if (!reply) return nullptr;
+  if (rule->mode == ReplyMode::kConstant) {
+    mConstantReplies.push_back(*reply);
+    return mConstantReplies.back().c_str();
+  }
+  char* owned = new char[reply->size() + 1];
+  std::memcpy(owned, reply->c_str(), reply->size() + 1);
+  mOutstanding.insert(owned);
+  ++mRepliesHanded;
+  if (freeSlot != nullptr) *freeSlot = &FakeHost::freeReply;
+  return owned;
+}
+
+bool FakeHost::freeReply(const void* text) {
+  if (sCurrent == nullptr) return false;
+  auto found = sCurrent->mOutstanding.find(text);
+  if (found == sCurrent->mOutstanding.end()) {
+    ++sCurrent->mBadFrees;
+    return false;
+  }
+  sCurrent->mOutstanding.erase(found);
+  delete[] static_cast<const char*>(text);
+  ++sCurrent->mRepliesFreed;
+  return true;
+}
+
+void FakeHost::hostLog(int level, const char* module, const char* component, const char* field1,
+                       const char* field2, const char* format, ...) {
+  if (sCurrent == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  LogLine line{level, TextOrNullMark(module), TextOrNullMark(component),
+               TextOrNullMark(field1) + TextOrNullMark(field2), FormatLine(format, args)};
+  va_end(args);
+  sCurrent->mLogLines.push_back(line);
+}
+
+}  // namespace testhost

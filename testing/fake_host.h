@@ -1,0 +1,127 @@
+// Test support: plays the host container. Hands the library a real
+// InitializationStructure whose send and log functions are its own, records
+// every message the library sends and every log line, answers by rules keyed
+// on target and message name, and counts the frees of its reply buffers.
+#ifndef TESSALY_TESTING_FAKE_HOST_H_
+#define TESSALY_TESTING_FAKE_HOST_H_
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "include/tessaly_app_bl.h"
+#include "testing/recording_logger.h"
+
+namespace testhost {
+
+// A message with every field of MessageStruct, owning its texts.
+struct HostMessage {
+  int version = 2;
+  std::string targetType;
+  std::string targetID;
+  std::string targetVersion;
+  std::string targetInstanceID;
+  std::string sourceID;
+  std::string sourceVersion;
+  std::string sourceInstanceID;
+  std::string message;
+  std::string xmlData;
+  bool isAsync = false;
+  bool enableLog = false;
+  bool mainThread = false;
+  bool hasRequestID = false;  // false when the record's requestID was null
+  std::string requestID;
+  bool isMsgExternal = false;
+
+  // Copies a record; a null text is recorded as "<null>".
+  static HostMessage FromStruct(const MessageStruct& record);
+  // A record that points into this object's texts; valid while it lives
+  // unchanged. requestID is null when hasRequestID is false.
+  MessageStruct toStruct() const;
+};
+
+// How a rule hands its reply to the library.
+enum class ReplyMode {
+  kOwned,     // a heap copy, with the host's free function in the slot
+  kConstant,  // a text that must not be freed; the slot stays null
+};
+
+class FakeHost {
+ public:
+  // Computes a reply for a message; nullopt answers with a null pointer.
+  using Responder = std::function<std::optional<std::string>(const HostMessage&)>;
+
+  // Becomes the current host; only one may exist at a time.
+  FakeHost();
+  ~FakeHost();
+  FakeHost(const FakeHost&) = delete;
+  FakeHost& operator=(const FakeHost&) = delete;
+
+  // The table to pass to initialize; its send and log functions are this host's.
+  InitializationStructure* table() { return &mTable; }
+  // The host's log function, for handing to the utility library directly.
+  static LogMessageFn logFunction() { return &FakeHost::hostLog; }
+
+  // Rules: the latest rule for (targetID, message) wins; an empty message name
+  // matches every message to that target. Without a rule the reply is null.
+  void answer(const std::string& targetID, const std::string& message, const std::string& reply,
+              ReplyMode mode = ReplyMode::kOwned);
+  void answerWith(const std::string& targetID, const std::string& message, Responder responder,
+                  ReplyMode mode = ReplyMode::kOwned);
+  void answerNull(const std::string& targetID, const std::string& message);
+
+  // Everything the library sent, in order.
+  const std::vector<HostMessage>& messages() const { return mMessages; }
+  std::vector<HostMessage> messagesTo(const std::string& targetID) const;
+  std::vector<std::string> messageNamesTo(const std::string& targetID) const;
+  void clearMessages() { mMessages.clear(); }
+
+  // Every line that reached the host's log function, in order.
+  const std::vector<LogLine>& logLines() const { return mLogLines; }
+  std::vector<std::string> logMessages() const;
+  void clearLogLines() { mLogLines.clear(); }
+
+  // Owned replies handed out, freed through the free function, and frees of
+  // pointers that were not outstanding (unknown or freed twice).
+  int repliesHanded() const { return mRepliesHanded; }
+  int repliesFreed() const { return mRepliesFreed; }
+  int badFrees() const { return mBadFrees; }
+  int outstandingReplies() const { return static_cast<int>(mOutstanding.size()); }
+
+  // The host's free function as the library receives it in the reply slot.
+  static bool freeReply(const void* text);
+
+ private:
+  struct Rule {
+    Responder responder;
+    ReplyMode mode = ReplyMode::kOwned;
+    bool isNull = false;
+  };
+
+  static const char* hostSend(const MessageStruct* message, FreeOutputFn* freeSlot);
+  static void hostLog(int level, const char* module, const char* component, const char* field1,
+                      const char* field2, const char* format, ...);
+  const char* send(const MessageStruct* message, FreeOutputFn* freeSlot);
+  const Rule* findRule(const std::string& targetID, const std::string& message) const;
+
+  static FakeHost* sCurrent;
+
+  InitializationStructure mTable{};
+  std::map<std::pair<std::string, std::string>, Rule> mRules;
+  std::vector<HostMessage> mMessages;
+  std::vector<LogLine> mLogLines;
+  std::set<const void*> mOutstanding;
+  std::deque<std::string> mConstantReplies;  // stable addresses for kConstant replies
+  int mRepliesHanded = 0;
+  int mRepliesFreed = 0;
+  int mBadFrees = 0;
+};
+
+}  // namespace testhost
+
+#endif  // TESSALY_TESTING_FAKE_HOST_H_

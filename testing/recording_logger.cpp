@@ -1,0 +1,69 @@
+#include "testing/recording_logger.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace testhost {
+
+std::string FormatLine(const char* format, va_list args) {
+  if (format == nullptr) return "<null format>";
+  va_list copy;
+  va_copy(copy, args);
+  int needed = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (needed < 0) return "<bad format>";
+  std::string out(static_cast<size_t>(needed) + 1, '\0');
+  std::vsnprintf(out.data(), out.size(), format, args);
+  out.resize(static_cast<size_t>(needed));
+  return out;
+}
+
+std::string TextOrNullMark(const char* text) { return text ? text : "<null>"; }
+
+namespace {
+
+std::vector<std::string> messagesOf(const std::vector<LogLine>& lines) {
+  std::vector<std::string> out;
+  for (const LogLine& line : lines) out.push_back(line.message);
+  return out;
+}
+
+}  // namespace
+
+void RecordingLogger::log(int level, const char* text, const char* component,
+                          const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  mLines.push_back({level, "", TextOrNullMark(component), TextOrNullMark(text), FormatLine(format, args)});
+  va_end(args);
+}
+
+std::vector<std::string> RecordingLogger::messages() const { return messagesOf(mLines); }
+
+GlobalLogCapture* GlobalLogCapture::sCurrent = nullptr;
+
+GlobalLogCapture::GlobalLogCapture() {
+  sCurrent = this;
+  BriselUtils::SetLogger(reinterpret_cast<void*>(&GlobalLogCapture::logFunction), nullptr);
+}
+
+GlobalLogCapture::~GlobalLogCapture() {
+  BriselUtils::SetLogger(nullptr, nullptr);
+  sCurrent = nullptr;
+}
+
+std::vector<std::string> GlobalLogCapture::messages() const { return messagesOf(mLines); }
+
+void GlobalLogCapture::logFunction(int level, const char* module, const char* component,
+                                   const char* field1, const char* field2,
+                                   const char* format, ...) {
+  if (sCurrent == nullptr) return;
+  va_list args;
+  va_start(args, format);
+  LogLine line{level, TextOrNullMark(module), TextOrNullMark(component), TextOrNullMark(field1) + TextOrNullMark(field2),
+               FormatLine(format, args)};
+  va_end(args);
+  sCurrent->mLines.push_back(line);
+}
+
+}  // namespace testhost
