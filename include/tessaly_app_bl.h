@@ -62,6 +62,27 @@ typedef struct InitializationStructure {
   void* word4;             /* copied, never read */
 } InitializationStructure;
 
+/* Module name of every log line of the plug-in; "TessalyAppBL" at load. */
+TESSALY_API extern const char* kModuleName;
+/* The host's log function, stored by initialize; null at load. */
+TESSALY_API extern LogMessageFn kLogMessageFnPtr;
+
+/* Starts the library with the CommandLineArguments XML text and the host's
+ * table. Null arguments: 0 and no other effect. Otherwise the result of the
+ * message manager's start-up (0 for the panel). */
+TESSALY_API int initialize(const char* startupArguments, const InitializationStructure* table);
+
+/* Delivers one message and returns its answer, never null. *freeSlot is set
+ * to null, or to the function with which the host frees the answer once; a
+ * null slot means the answer is a constant text that must not be freed. An
+ * invalid record (or a null slot pointer) gives the constant
+ * "InvalidArguments" and leaves the slot unwritten. */
+TESSALY_API const char* processMessage(const MessageStruct* message, FreeOutputFn* freeSlot);
+
+/* Stops the library. A null text: 0 and no other effect; otherwise the
+ * manager's result (1 for the panel). */
+TESSALY_API int finalize(const char* text);
+
 #ifdef __cplusplus
 #define TESSALY_STATIC_ASSERT(cond, text) static_assert(cond, text)
 #else

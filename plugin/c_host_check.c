@@ -1,0 +1,100 @@
+/* A host written in C: loads the shared object with dlopen, initializes it,
+ * delivers messages, frees the answers it owns and finalizes it. Exits 0 when
+ * every step behaved as the boundary promises. */
+#include <dlfcn.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "include/tessaly_app_bl.h"
+
+typedef int (*InitializeFn)(const char*, const InitializationStructure*);
+typedef const char* (*ProcessMessageFn)(const MessageStruct*, FreeOutputFn*);
+typedef int (*FinalizeFn)(const char*);
+
+static int logLines = 0;
+
+static void hostLog(int level, const char* module, const char* component, const char* field1,
+                    const char* field2, const char* format, ...) {
+  (void)level;
+  (void)module;
+  (void)component;
+  (void)field1;
+  (void)field2;
+  (void)format;
+  ++logLines;
+}
+
+static const char* hostSend(const MessageStruct* message, FreeOutputFn* freeSlot) {
+  (void)message;
+  *freeSlot = NULL;
+  return NULL;
+}
+
+static int failures = 0;
+
+static void check(int condition, const char* what) {
+  if (!condition) {
+    fprintf(stderr, "FAILED: %s\n", what);
+    ++failures;
+  }
+}
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: %s <shared object>\n", argv[0]);
+    return 2;
+  }
+  void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+  if (library == NULL) {
+    fprintf(stderr, "dlopen: %s\n", dlerror());
+    return 1;
+  }
+  InitializeFn initializeFn = (InitializeFn)dlsym(library, "initialize");
+  ProcessMessageFn processFn = (ProcessMessageFn)dlsym(library, "processMessage");
+  FinalizeFn finalizeFn = (FinalizeFn)dlsym(library, "finalize");
+  check(initializeFn && processFn && finalizeFn, "entry points resolved");
+  if (failures) return 1;
+
+  InitializationStructure table;
+  memset(&table, 0, sizeof table);
+  table.sendMessage = hostSend;
+  table.logMessage = hostLog;
+  const char* arguments =
+      "<CommandLineArguments><appletID>TessalyPanel_BL</appletID>"
+      "<appletVersion>1.0</appletVersion><appletInstanceID>c-host</appletInstanceID>"
+      "</CommandLineArguments>";
+  initializeFn(arguments, &table);
+  check(logLines > 0, "initialize logged through the host");
+
+  MessageStruct record;
+  memset(&record, 0, sizeof record);
+  record.version = 2;
+  record.targetType = "Applet";
+  record.targetID = "TessalyPanel_BL";
+  record.targetVersion = "1.0";
+  record.targetInstanceID = "c-host";
+  record.sourceID = "TessalyPanel_UI";
+  record.sourceVersion = "1.0";
+  record.sourceInstanceID = "ui";
+  record.message = "NoSuchMessage";
+  record.xmlData = "<xmldata/>";
+  record.enableLog = true;
+
+  FreeOutputFn freeSlot = NULL;
+  const char* answer = processFn(&record, &freeSlot);
+  check(answer != NULL, "answer is never null");
+  if (answer != NULL && freeSlot != NULL) freeSlot(answer);
+
+  record.xmlData = NULL;
+  freeSlot = NULL;
+  answer = processFn(&record, &freeSlot);
+  check(answer != NULL && strcmp(answer, "InvalidArguments") == 0, "invalid record refused");
+  check(freeSlot == NULL, "constant answer comes with a null slot");
+
+  check(finalizeFn(NULL) == 0, "finalize(NULL) gives 0");
+  finalizeFn("shutdown");
+  dlclose(library);
+  if (failures == 0) printf("C host: all checks passed\n");
+  return failures == 0 ? 0 : 1;
+}

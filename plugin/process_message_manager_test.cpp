@@ -1,0 +1,266 @@
+#include "plugin/process_message_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "testing/fake_host.h"
+
+namespace {
+
+using testhost::FakeHost;
+
+const char kArguments[] =
+    "<CommandLineArguments><appletID>TessalyPanel_BL</appletID>"
+    "<appletVersion>3.1</appletVersion><appletInstanceID>inst-9</appletInstanceID>"
+    "<appletDIR>/opt/panel/Panel</appletDIR><isHighDPI>1</isHighDPI></CommandLineArguments>";
+
+// A manager with handlers of its own and a view of its identity.
+class TestManager : public ProcessMessageManager {
+ public:
+  ProcessMessageOutput textHandler(const std::string& xmlData) {
+    calls.push_back("text:" + xmlData);
+    return ProcessMessageOutput(std::string("text answer"));
+  }
+  ProcessMessageOutput messageHandler(const MessageObject& message) {
+    calls.push_back("message:" + message.message + ":" + message.sourceID);
+    return ProcessMessageOutput("Success");
+  }
+  bool highDPI() const { return isHighDPI; }
+  const std::string& dir() const { return appletDIR; }
+  void setDir(const std::string& value) { appletDIR = value; }
+
+  std::vector<std::string> calls;
+};
+
+
+class ProcessMessageManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { manager.initialize(kArguments, host.table()); }
+  void TearDown() override {
+    ProcessMessageManager::mFunctionMapper.clear();
+    ProcessMessageManager::mFunctionMessageObjectMapper.clear();
+    BriselUtils::SetLogger(nullptr, nullptr);
+    kLogMessageFnPtr = nullptr;
+  }
+  void registerText(const std::string& name, ProcessMessageManager* object = nullptr) {
+    ProcessMessageManager::mFunctionMapper[name] = {
+        static_cast<ProcessMessageManager::TextHandlerMapper::Function>(&TestManager::textHandler),
+        object};
+  }
+  void registerMessage(const std::string& name, ProcessMessageManager* object = nullptr) {
+    ProcessMessageManager::mFunctionMessageObjectMapper[name] = {
+        static_cast<ProcessMessageManager::MessageHandlerMapper::Function>(
+            &TestManager::messageHandler),
+        object};
+  }
+  MessageObject incoming(const std::string& name) {
+    MessageObject message;
+    message.message = name;
+    message.sourceID = "TessalyPanel_UI";
+    message.xmlData = "<x/>";
+    return message;
+  }
+  bool dispatch(TestManager& target, const std::string& name, ProcessMessageOutput& out) {
+    MessageObject message = incoming(name);
+    return target.processMessage(name, message.xmlData, out, message);
+  }
+
+  FakeHost host;
+  TestManager manager;
+};
+
+TEST_F(ProcessMessageManagerTest, MessageMapHandlerGetsTheWholeMessage) {
+  registerMessage("X");
+  ProcessMessageOutput out;
+  EXPECT_TRUE(dispatch(manager, "X", out));
+  EXPECT_EQ(manager.calls, std::vector<std::string>{"message:X:TessalyPanel_UI"});
+  EXPECT_EQ(out.GetOutputStr(), "Success");
+}
+
+TEST_F(ProcessMessageManagerTest, TextMapWinsWhenANameIsInBothMaps) {
+  registerText("X");
+  registerMessage("X");
+  ProcessMessageOutput out;
+  EXPECT_TRUE(dispatch(manager, "X", out));
+  EXPECT_EQ(manager.calls, std::vector<std::string>{"text:<x/>"});
+  EXPECT_EQ(out.GetOutputStr(), "text answer");
+}
+
+TEST_F(ProcessMessageManagerTest, BoundObjectRunsTextHandlersButNeverMessageHandlers) {
+  TestManager bound;
+  registerText("Bound", &bound);
+  registerMessage("BoundMessage", &bound);
+  ProcessMessageOutput out;
+  EXPECT_TRUE(dispatch(manager, "Bound", out));
+  EXPECT_EQ(bound.calls, std::vector<std::string>{"text:<x/>"});
+  EXPECT_TRUE(manager.calls.empty());
+  EXPECT_FALSE(dispatch(manager, "BoundMessage", out));
+  EXPECT_EQ(bound.calls.size(), 1u);
+}
+
+TEST_F(ProcessMessageManagerTest, UnknownNameIsLoggedAndLeavesTheOutput) {
+  kLogMessageFnPtr = FakeHost::logFunction();
+  registerText("Known");
+  ProcessMessageOutput out("untouched");
+  EXPECT_FALSE(dispatch(manager, "known", out));  // names match case and all
+  EXPECT_EQ(out.GetOutputStr(), "untouched");
+  ASSERT_EQ(host.logLines().size(), 1u);
+  const testhost::LogLine& line = host.logLines()[0];
+  EXPECT_EQ(line.level, 20);
+  EXPECT_EQ(line.module, "TessalyAppBL");
+  EXPECT_EQ(line.component, "ProcessMessageManager");
+  EXPECT_EQ(line.text, "");
+  EXPECT_EQ(line.message, "WARN: known message is not defined");
+}
+
+TEST_F(ProcessMessageManagerTest, SendFamilyUsesTheAppletsOwnIdentity) {
+  struct Case {
+    std::string (ProcessMessageManager::*twoArgs)(const std::string&, const std::string&);
+    const char* targetType;
+    bool isAsync;
+  } cases[] = {
+      {&ProcessMessageManager::sendSyncMessageToCore, "Core", false},
+      {&ProcessMessageManager::sendAsyncMessageToCore, "Core", true},
+      {&ProcessMessageManager::sendSyncMessageToContainer, "Container", false},
+      {&ProcessMessageManager::sendAsyncMessageToContainer, "Container", true},
+  };
+  for (const Case& c : cases) (manager.*c.twoArgs)("Name", "<p/>");
+  manager.sendSyncMessageToApplet("FilesPanel_BL", "1.0", "GetFileSyncPref", "<q/>");
+  manager.sendAsyncMessageToApplet("Analytics_CoreExt", "1.0", "Event", "<e/>");
+
+  const auto& sent = host.messages();
+  ASSERT_EQ(sent.size(), 6u);
+  for (size_t i = 0; i < sent.size(); ++i) {
+    EXPECT_EQ(sent[i].sourceID, "TessalyPanel_BL") << i;
+    EXPECT_EQ(sent[i].sourceVersion, "3.1") << i;
+    EXPECT_EQ(sent[i].sourceInstanceID, "inst-9") << i;
+    EXPECT_TRUE(sent[i].enableLog) << i;
+    EXPECT_FALSE(sent[i].mainThread) << i;
+    EXPECT_EQ(sent[i].requestID, "") << i;
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(sent[i].targetType, cases[i].targetType) << i;
+    EXPECT_EQ(sent[i].isAsync, cases[i].isAsync) << i;
+    EXPECT_EQ(sent[i].targetID, "") << i;
+    EXPECT_EQ(sent[i].message, "Name") << i;
+    EXPECT_EQ(sent[i].xmlData, "<p/>") << i;
+  }
+  EXPECT_EQ(sent[4].targetType, "Applet");
+  EXPECT_EQ(sent[4].targetID, "FilesPanel_BL");
+  EXPECT_EQ(sent[4].targetVersion, "1.0");
+  EXPECT_EQ(sent[4].message, "GetFileSyncPref");
+  EXPECT_FALSE(sent[4].isAsync);
+  EXPECT_EQ(sent[5].targetID, "Analytics_CoreExt");
+  EXPECT_TRUE(sent[5].isAsync);
+}
+
+TEST_F(ProcessMessageManagerTest, SendMessageFillsOnlyTheEmptySourceFields) {
+  MessageObject message;
+  message.sourceID = "Other_BL";
+  message.message = "M";
+  manager.sendMessage(message);
+  EXPECT_EQ(message.sourceID, "Other_BL");
+  EXPECT_EQ(message.sourceVersion, "3.1");
+  EXPECT_EQ(message.sourceInstanceID, "inst-9");
+  ASSERT_EQ(host.messages().size(), 1u);
+  EXPECT_EQ(host.messages()[0].sourceID, "Other_BL");
+}
+
+TEST_F(ProcessMessageManagerTest, ParentRelationIsAskedOnceAndCached) {
+  host.answer("", "GetAppletRelation",
+              "<relation><relative_name>Q7Container_BL</relative_name>"
+              "<relative_version>1.0</relative_version></relation>");
+  host.answer("Q7Container_BL", "", "parent says hi");
+  EXPECT_EQ(manager.sendMessageToParent("Hello", "<h/>", true), "parent says hi");
+  EXPECT_EQ(manager.sendMessageToParent("Again", "", false), "parent says hi");
+  const auto& sent = host.messages();
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].targetType, "Core");
+  EXPECT_EQ(sent[0].message, "GetAppletRelation");
+  EXPECT_EQ(sent[0].xmlData, "");
+  EXPECT_EQ(sent[1].targetType, "Applet");
+  EXPECT_EQ(sent[1].targetID, "Q7Container_BL");
+  EXPECT_EQ(sent[1].targetVersion, "1.0");
+  EXPECT_EQ(sent[1].message, "Hello");
+  EXPECT_TRUE(sent[1].isAsync);
+  EXPECT_EQ(sent[2].message, "Again");
+  EXPECT_FALSE(sent[2].isAsync);
+}
+
+TEST_F(ProcessMessageManagerTest, RelationWithoutNameIsAskedAgainNextTime) {
+  for (const char* reply : {"<relation><other>x</other></relation>", "not xml"}) {
+    host.clearMessages();
+    host.answer("", "GetAppletRelation", reply);
+    manager.sendMessageToParent("Hello", "", false);
+    manager.sendMessageToParent("Hello", "", false);
+    const auto& sent = host.messages();
+    ASSERT_EQ(sent.size(), 4u) << reply;
+    EXPECT_EQ(sent[0].message, "GetAppletRelation") << reply;
+    EXPECT_EQ(sent[1].targetID, "") << reply;
+    EXPECT_EQ(sent[1].targetVersion, "") << reply;
+    EXPECT_EQ(sent[2].message, "GetAppletRelation") << reply;
+  }
+}
+
+TEST_F(ProcessMessageManagerTest, HighDPIIsTrueOnlyForOne) {
+  EXPECT_TRUE(manager.highDPI());
+  struct Case {
+    const char* value;
+    bool expected;
+  } cases[] = {{"1", true}, {"true", false}, {"0", false}, {"", false}};
+  for (const Case& c : cases) {
+    TestManager other;
+    other.initialize((std::string("<CommandLineArguments><isHighDPI>") + c.value +
+                      "</isHighDPI></CommandLineArguments>")
+                         .c_str(),
+                     host.table());
+    EXPECT_EQ(other.highDPI(), c.expected) << c.value;
+  }
+}
+
+TEST_F(ProcessMessageManagerTest, StartupArgumentsThatAreNotXmlLeaveTheIdentity) {
+  TestManager other;
+  other.setDir("/kept");
+  EXPECT_EQ(other.initialize("not xml at all", host.table()), 1);
+  EXPECT_EQ(other.dir(), "/kept");
+  EXPECT_FALSE(other.highDPI());
+}
+
+TEST_F(ProcessMessageManagerTest, ResourceDirPrefersTheBundleResources) {
+  char pattern[] = "/tmp/resdirXXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string root = pattern;
+  const std::string appletDir = root + "/Panel";
+  std::filesystem::create_directories(appletDir);
+
+  TestManager other;
+  other.setDir(appletDir);
+  EXPECT_EQ(other.getResourceDir(), appletDir + "/resource");
+  std::filesystem::create_directories(appletDir + "/PanelUI.bundle/Contents/Resources");
+  EXPECT_EQ(other.getResourceDir(), appletDir + "/PanelUI.bundle/Contents/Resources");
+  other.setDir("");
+  EXPECT_EQ(other.getResourceDir(), "");
+  std::filesystem::remove_all(root);
+}
+
+TEST_F(ProcessMessageManagerTest, RegistryIsEmptyWithoutCreatableInstances) {
+  EXPECT_EQ(ProcessMessageManager::getInstance("inst", false), nullptr);
+  EXPECT_EQ(ProcessMessageManager::getInstance("inst", true), nullptr);
+  EXPECT_FALSE(ProcessMessageManager::removeInstance("inst"));
+  EXPECT_FALSE(ProcessMessageManager::removeInstance(static_cast<ProcessMessageManager*>(nullptr)));
+  EXPECT_EQ(manager.finalize("bye"), 0);
+  EXPECT_EQ(manager.getExternalGateway(), manager.getExternalGateway());
+}
+
+TEST_F(ProcessMessageManagerTest, FinalizeDeletesRegisteredInstances) {
+  ProcessMessageManager::mInstances["a"] = new TestManager();
+  ProcessMessageManager::mInstances["b"] = new TestManager();
+  EXPECT_NE(ProcessMessageManager::getInstance("a", false), nullptr);
+  EXPECT_TRUE(ProcessMessageManager::removeInstance("a"));
+  EXPECT_EQ(manager.finalize(""), 0);
+  EXPECT_TRUE(ProcessMessageManager::mInstances.empty());
+}
+
+}  // namespace
