@@ -1,0 +1,130 @@
+// Base64, the short URL-safe form of GUIDs, percent-escaping for URLs and
+// dotted package versions.
+#ifndef TESSALY_UTILS_STRING_ENCODINGS_H_
+#define TESSALY_UTILS_STRING_ENCODINGS_H_
+
+#include <string>
+
+namespace StringUtils {
+
+// A dotted version number. The parser fills only the fields the text names.
+struct PackageVersion {
+  int major = 0;
+  int minor = 0;
+  int patch = 0;
+  int build = 0;
+};
+
+// The standard Base64 alphabet (RFC 4648), values 0 to 63 in order.
+inline constexpr char kBase64Alphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Character-to-value table of the decoder, built once on first use: -1 for a
+// character the decoder skips, 0 to 63 for the others ("=" and the taken
+// characters outside the alphabet are 0).
+const signed char* Base64DecodeTable();
+
+// Appends the Base64 form (with "=" padding, no line breaks) of the bytes in
+// [first, last) to `out`; returns the output position after them.
+template <typename InputIt, typename OutputIt>
+OutputIt Base64Encode(InputIt first, InputIt last, OutputIt out) {
+  unsigned char group[3];
+  int count = 0;
+  auto emit = [&out](int index) { *out++ = kBase64Alphabet[index]; };
+  for (; first != last; ++first) {
+    group[count++] = static_cast<unsigned char>(*first);
+    if (count == 3) {
+      emit(group[0] >> 2);
+      emit(((group[0] & 0x03) << 4) | (group[1] >> 4));
+      emit(((group[1] & 0x0F) << 2) | (group[2] >> 6));
+      emit(group[2] & 0x3F);
+      count = 0;
+    }
+  }
+  if (count == 1) {
+    emit(group[0] >> 2);
+    emit((group[0] & 0x03) << 4);
+    *out++ = '=';
+    *out++ = '=';
+  } else if (count == 2) {
+    emit(group[0] >> 2);
+    emit(((group[0] & 0x03) << 4) | (group[1] >> 4));
+    emit((group[1] & 0x0F) << 2);
+    *out++ = '=';
+  }
+  return out;
+}
+
+// Decodes the Base64 characters in [first, last) to `out`, skipping the
+// characters the table marks. `success` becomes false, and decoding stops, on
+// a group padded in its first two places, a third "=" without a fourth, or an
+// incomplete last group; whatever was written by then is to be discarded.
+template <typename InputIt, typename OutputIt>
+OutputIt Base64Decode(InputIt first, InputIt last, OutputIt out, bool& success) {
+  success = true;
+  const signed char* table = Base64DecodeTable();
+  unsigned char chars[4];
+  int values[4];
+  int count = 0;
+  for (; first != last; ++first) {
+    const unsigned char c = static_cast<unsigned char>(*first);
+    if (table[c] < 0) continue;
+    chars[count] = c;
+    values[count] = table[c];
+    if (++count < 4) continue;
+    count = 0;
+    if (chars[0] == '=' || chars[1] == '=' || (chars[2] == '=' && chars[3] != '=')) {
+      success = false;
+      return out;
+    }
+    *out++ = static_cast<unsigned char>((values[0] << 2) | (values[1] >> 4));
+    if (chars[2] == '=') continue;
+    *out++ = static_cast<unsigned char>(((values[1] & 0x0F) << 4) | (values[2] >> 2));
+    if (chars[3] == '=') continue;
+    *out++ = static_cast<unsigned char>(((values[2] & 0x03) << 6) | values[3]);
+  }
+  if (count != 0) success = false;
+  return out;
+}
+
+// Appends the Base64 form of the `length` bytes at `data` to `out` (not
+// cleared) and returns true. A null `data` or a length that is not positive
+// logs, returns false and leaves `out` unchanged.
+bool EncodeDataInBase64(const char* data, int length, std::string& out, void* logger = nullptr);
+
+// Decodes the zero-terminated Base64 text `data` into `out`; `length` is only
+// checked to be positive. On a null `data`, a length that is not positive or
+// text that does not decode: logs, returns false, `out` unchanged.
+bool DecodeBase64Data(const char* data, int length, std::string& out, void* logger = nullptr);
+// As above into bytes: sets `outLength` to the decoded size and, when
+// `outBytes` is not null and the size is above 0, stores a new[] array of the
+// bytes through it, which the caller frees with delete[]. On failure neither
+// out parameter is touched.
+bool DecodeBase64Data(const char* data, int length, unsigned char** outBytes, int& outLength,
+                      void* logger = nullptr);
+
+// Replaces `guid` (hexadecimal digits, braces and dashes allowed) by the
+// 22-character URL-safe Base64 form of its 16 bytes. A text that gives no
+// bytes logs, returns false and is left unchanged.
+bool GUIDToBase64(std::string& guid, void* logger = nullptr);
+
+// Replaces the UTF-8 `text` by its percent-escaped form: only ASCII letters,
+// digits and -_.!~*'() stay as they are. Invalid UTF-8: false, unchanged.
+bool GetURLEncodedString(std::string& text);
+// Replaces the UTF-8 `text` by its unescaped form: "+" becomes a space, then
+// every "%" with two hexadecimal digits the byte they give; a "%" without them
+// stays. Invalid UTF-8 before or after: false, text unchanged.
+bool GetURLDecodedString(std::string& text);
+
+// Fills major, minor, patch and build from the first four dot-separated
+// numbers of `text` (atoi of each piece); fields without a piece keep their
+// value. Always true.
+bool GetPackageVersionFromPackageVersionString(const std::string& text, PackageVersion& version);
+
+// -1 when `a` is lower than `b`, 1 when higher, 0 when equal, comparing
+// major, minor, patch and build in that order.
+int ComparePackageVersion(const PackageVersion& a, const PackageVersion& b);
+
+}  // namespace StringUtils
+
+#endif  // TESSALY_UTILS_STRING_ENCODINGS_H_
