@@ -76,6 +76,12 @@ class ProcessMessageManager {
   // they exist, else appletDIR + "/resource"; empty without appletDIR.
   std::string getResourceDir() const;
 
+  // The identity read from the start-up arguments; empty until initialize.
+  const std::string& getAppletID() const { return appletID; }
+  const std::string& getAppletVersion() const { return appletVersion; }
+  const std::string& getAppletInstanceID() const { return appletInstanceID; }
+  const std::string& getAppletDIR() const { return appletDIR; }
+
   // Handler maps shared by every manager of the process, keyed by message name.
   static std::map<std::string, TextHandlerMapper::ClassData> mFunctionMapper;
   static std::map<std::string, MessageHandlerMapper::ClassData> mFunctionMessageObjectMapper;

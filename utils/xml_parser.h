@@ -1,0 +1,161 @@
+// The XML reader and writer of the library: one parser holds at most one
+// document, answers XPath lookups on it and builds or rewrites it. Nodes and
+// node lists are opaque `void*` handles owned by the parsers; callers never free
+// a handle. Every failure is a result (false, null, an empty map) plus log lines
+// (component "XMLParser") through the parser's logger; nothing is thrown.
+//
+// Handle lifetimes: a node handle is valid while the document that holds it
+// lives (its parser's, or the one it was moved into); a node detached with
+// deleteNode, or created and not yet attached, lives until its parser dies. A
+// node-list handle lives as long as the parser that returned it.
+#ifndef TESSALY_UTILS_XML_PARSER_H_
+#define TESSALY_UTILS_XML_PARSER_H_
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+struct _xmlDoc;
+struct _xmlNode;
+struct _xmlXPathContext;
+
+namespace BriselUtils {
+
+class XMLParser {
+ public:
+  // An empty parser; lines go to `logger` (see LogLine), or to the
+  // process-wide targets when it is null.
+  XMLParser();
+  explicit XMLParser(void* logger);
+  // Frees the document and everything the parser created or detached.
+  ~XMLParser();
+
+  XMLParser(const XMLParser&) = delete;
+  XMLParser& operator=(const XMLParser&) = delete;
+
+  void setLogger(void* logger);
+
+  // True once initWithXMLPath or initWithXMLString has succeeded.
+  bool isInitialized();
+  // False when there is a document; otherwise logs "XML Not initialized" and
+  // returns true.
+  bool isInvalidAccess();
+
+  // Reads the whole file and parses it leniently (recoverable markup errors are
+  // repaired). False, parser left empty, when the file cannot be read or holds
+  // no usable document, or when the parser already holds one (kept).
+  bool initWithXMLPath(const std::string& path);
+  // Parses `xml` strictly. False, parser left empty, for text that is not a
+  // well-formed document; false and the first document kept when initialized.
+  // Documents with an internal DTD subset are refused either way.
+  bool initWithXMLString(const std::string& xml);
+
+  // Replaces the file at `path` atomically with the pretty-printed document in
+  // UTF-8. False for an empty path, no document or a failed write; logs nothing.
+  bool writeXMLToFilePathInUTF8(const std::string& path);
+
+  // Queries are XPath 1.0 expressions evaluated with the document node as
+  // context; a result that is not a node set counts as an error.
+
+  // True when the query selects at least one node.
+  bool nodeExistsXQuery(const std::string& query);
+  // out = string value of the first node selected; out unchanged on false.
+  bool stringValueForXQuery(const std::string& query, std::string& out);
+  // Appends the string value of every node selected to `out` (never cleared);
+  // *count (when not null) = number appended. True also for no match; false,
+  // count untouched, when the query fails.
+  bool stringValueListForXQuery(const std::string& query, std::vector<std::string>& out,
+                                int* count);
+  // The first node selected; null when none or on failure.
+  void* getNodeForXQuery(const std::string& query);
+  // The list of all nodes selected with *count = its length; null with
+  // *count = 0 when none or on failure.
+  void* getNodeListForXQuery(const std::string& query, int* count);
+  // The node at `index` (from 0); null for a null list or an index outside it.
+  void* getNodeAtIndexFromNodeList(void* nodeList, int index);
+  // out = string value of the node at `index`; false, out unchanged, as for
+  // getNodeAtIndexFromNodeList. A node without a string value: true, out unchanged.
+  bool getNodeValueAtIndexFromNodeList(void* nodeList, int index, std::string& out);
+  // A new list of the node's children except comments, *count = its length
+  // (empty list for a childless node). Null at once for a null count; null
+  // with *count = 0 for a null node.
+  void* getChildrenNodeList(void* node, int* count);
+
+  // out = the root element, null when the document has none. False only when
+  // there is no document.
+  bool getRootNode(void*& out);
+  // out = the node's qualified name; false, out unchanged, for a nameless node.
+  bool getNodeTag(void* node, std::string& out);
+
+  // out = the whole document, pretty-printed, in UTF-8.
+  bool getXMLString(std::string& out);
+  // out = the node's own XML text, not pretty-printed.
+  bool getXMLStringOfNode(void* node, std::string& out);
+  // out = XML text of the node's first child that is not a comment; false
+  // when it has none.
+  bool getNodeXMLString(void* node, std::string& out);
+  // out = XML text of the node's first child of any kind; false when childless.
+  bool getNodeFirstChildString(void* node, std::string& out);
+
+  // Child name -> child string value, for each child that is neither a comment
+  // nor text; on a repeated name the first stays. Empty on failure.
+  std::map<std::string, std::string> getMapFromNode(void* node);
+  // The one entry node name -> node string value; empty for a comment or text
+  // node, or on failure.
+  std::map<std::string, std::string> getMapOfNode(void* node);
+  // Attribute name -> attribute value. Empty on failure.
+  std::map<std::string, std::string> getAttrsMapOfNode(void* node);
+
+  // out = a new, unattached element `name` holding the text `value`; it lives
+  // until this parser dies unless moved into another document. False, out
+  // unchanged, when `name` is not a valid XML name.
+  bool createNodeWithNameAndValue(const std::string& name, const std::string& value, void*& out);
+  // Appends a new element `name` with the text `value` as the last child of
+  // the element `parent`; out (when given) = the new element.
+  bool addChildToNode(const std::string& name, const std::string& value, void* parent);
+  bool addChildToNode(const std::string& name, const std::string& value, void* parent, void*& out);
+  // Detaches `node` from wherever it is (any parser's document) and appends it
+  // as the last child of the element `parent`. False, nothing moved, when
+  // either is null, parent is not an element or lies inside node.
+  bool addChildToNode(void* node, void* parent);
+  // Sets the attribute name = value on the element `node`.
+  bool addAttributeToNode(void* node, const std::string& name, const std::string& value);
+  // One addChildToNode(key, value, parent) per entry in key order; the result
+  // of the last one. False, nothing added, for an empty map.
+  bool addMapToNode(void* parent, const std::map<std::string, std::string>& map);
+  // Replaces the children of the first node selected by one text node holding
+  // `value` (written escaped). False when nothing is selected.
+  bool setValueForXQuery(const std::string& query, const std::string& value);
+  // Detaches the node from its parent; the node stays alive, unattached, while
+  // the parser of its document lives.
+  bool deleteNode(void* node);
+
+ private:
+  bool parseInto(const std::string& bytes, bool lenient, std::string& error);
+  // Result of one query: false on error (description in `error`).
+  bool evaluate(const std::string& query, std::vector<_xmlNode*>& nodes, std::string& error);
+  void* retainList(std::vector<_xmlNode*> nodes);
+  // The element of the holding document under which this parser keeps the
+  // nodes it created or detached; null when it cannot be made.
+  _xmlNode* holdingRoot();
+  // Moves `node` (already unlinked) under `parent`, adopting it into the
+  // parent's document.
+  static void attach(_xmlNode* node, _xmlNode* parent);
+  // Detaches `node` into the holding document of the parser owning its
+  // document.
+  static bool detachToOwner(_xmlNode* node);
+
+  void* logger = nullptr;
+  // Node lists handed out; a deque keeps each list's address stable.
+  std::deque<std::vector<_xmlNode*>> retainedObjects;
+  _xmlDoc* document = nullptr;
+  // Created-but-unattached and detached nodes live here until destruction.
+  _xmlDoc* holdingDocument = nullptr;
+  // One XPath context per document, reused by every query.
+  _xmlXPathContext* xpathContext = nullptr;
+};
+
+}  // namespace BriselUtils
+
+#endif  // TESSALY_UTILS_XML_PARSER_H_
