@@ -43,19 +43,7 @@ class EntryPointsTest : public ::testing::Test {
         static_cast<ProcessMessageManager::TextHandlerMapper::Function>(handler), &handlers};
   }
   HostMessage incoming(const std::string& name, const std::string& xmlData = "<xmldata/>") {
-    HostMessage m;
-    m.targetType = "Applet";
-    m.targetID = "TessalyPanel_BL";
-    m.targetVersion = "1.0";
-    m.targetInstanceID = "inst-1";
-    m.sourceID = "TessalyPanel_UI";
-    m.sourceVersion = "1.0";
-    m.sourceInstanceID = "ui";
-    m.message = name;
-    m.xmlData = xmlData;
-    m.hasRequestID = true;
-    m.requestID = "r";
-    return m;
+    return testhost::UiToPanelMessage(name, xmlData, "ui", "inst-1");
   }
   // Delivers a message as the host would and returns the answer's text,
   // freeing it through the slot when one came with it.

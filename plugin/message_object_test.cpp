@@ -2,27 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/fake_host.h"
 #include "utils/xml_parser.h"
 
 namespace {
 
+// A record with every field set to a distinct value; its texts live in a
+// static message so the record stays valid.
 MessageStruct fullRecord(int version) {
-  MessageStruct record{};
+  static testhost::HostMessage source = [] {
+    testhost::HostMessage m = testhost::UiToPanelMessage("Init", "<xmldata/>", "ui-1", "inst");
+    m.sourceVersion = "2.0";
+    m.requestID = "req-7";
+    m.isAsync = true;
+    m.enableLog = false;
+    m.mainThread = true;
+    m.isMsgExternal = true;
+    return m;
+  }();
+  MessageStruct record = source.toStruct();
   record.version = version;
-  record.targetType = "Applet";
-  record.targetID = "TessalyPanel_BL";
-  record.targetVersion = "1.0";
-  record.targetInstanceID = "inst";
-  record.sourceID = "TessalyPanel_UI";
-  record.sourceVersion = "2.0";
-  record.sourceInstanceID = "ui-1";
-  record.message = "Init";
-  record.xmlData = "<xmldata/>";
-  record.isAsync = true;
-  record.enableLog = false;
-  record.mainThread = true;
-  record.requestID = "req-7";
-  record.isMsgExternal = true;
   return record;
 }
 

@@ -46,6 +46,24 @@ MessageStruct HostMessage::toStruct() const {
   return record;
 }
 
+HostMessage UiToPanelMessage(const std::string& name, const std::string& xmlData,
+                             const std::string& sourceInstance, const std::string& targetInstance) {
+  HostMessage m;
+  m.targetType = "Applet";
+  m.targetID = "TessalyPanel_BL";
+  m.targetVersion = "1.0";
+  m.targetInstanceID = targetInstance;
+  m.sourceID = "TessalyPanel_UI";
+  m.sourceVersion = "1.0";
+  m.sourceInstanceID = sourceInstance;
+  m.message = name;
+  m.xmlData = xmlData;
+  m.enableLog = true;
+  m.hasRequestID = true;
+  m.requestID = "req-1";
+  return m;
+}
+
 FakeHost* FakeHost::sCurrent = nullptr;
 
 FakeHost::FakeHost() {

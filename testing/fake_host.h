@@ -45,6 +45,12 @@ struct HostMessage {
   MessageStruct toStruct() const;
 };
 
+// A message from the panel's UI applet to the panel with every field set:
+// version 2, a request identifier, enableLog on, the other flags off.
+HostMessage UiToPanelMessage(const std::string& name, const std::string& xmlData,
+                             const std::string& sourceInstance = "ui-1",
+                             const std::string& targetInstance = "panel-inst");
+
 // How a rule hands its reply to the library.
 enum class ReplyMode {
   kOwned,     // a heap copy, with the host's free function in the slot

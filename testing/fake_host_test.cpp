@@ -6,16 +6,8 @@ namespace testhost {
 namespace {
 
 HostMessage messageTo(const std::string& target, const std::string& name) {
-  HostMessage m;
-  m.targetType = "Applet";
+  HostMessage m = UiToPanelMessage(name, "<x/>");
   m.targetID = target;
-  m.targetVersion = "1.0";
-  m.targetInstanceID = "i";
-  m.sourceID = "TessalyPanel_BL";
-  m.sourceVersion = "1.0";
-  m.sourceInstanceID = "s";
-  m.message = name;
-  m.xmlData = "<x/>";
   return m;
 }
 
@@ -83,10 +75,10 @@ TEST_F(FakeHostTest, RecordsEveryFieldIncludingANullRequestID) {
   ASSERT_EQ(host.messages().size(), 2u);
   const HostMessage& first = host.messages()[0];
   EXPECT_EQ(first.targetType, "Applet");
-  EXPECT_EQ(first.sourceID, "TessalyPanel_BL");
+  EXPECT_EQ(first.sourceID, "TessalyPanel_UI");
   EXPECT_EQ(first.xmlData, "<x/>");
   EXPECT_TRUE(first.isAsync);
-  EXPECT_FALSE(first.enableLog);
+  EXPECT_TRUE(first.enableLog);
   EXPECT_TRUE(first.mainThread);
   EXPECT_TRUE(first.isMsgExternal);
   EXPECT_FALSE(first.hasRequestID);
