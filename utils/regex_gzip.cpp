@@ -1,0 +1,125 @@
+#include "utils/regex_gzip.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <boost/regex.hpp>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <new>
+
+#include "utils/string_utils.h"
+
+namespace StringUtils {
+namespace {
+
+boost::regex compilePattern(const std::string& pattern, bool caseSensitive) {
+  boost::regex::flag_type flags = boost::regex::normal;
+  if (!caseSensitive) flags |= boost::regex::icase;
+  return boost::regex(pattern, flags);
+}
+
+// zlib counts in 32-bit units; larger buffers are handed over in slices.
+uInt sliceSize(size_t remaining) {
+  return static_cast<uInt>(std::min<size_t>(remaining, UINT_MAX));
+}
+
+}  // namespace
+
+bool MatchRegularExpression(const std::string& text, const std::string& pattern,
+                            bool caseSensitive) {
+  try {
+    const std::string utf8Text = NativeToUTF8(text);
+    const boost::regex expression = compilePattern(NativeToUTF8(pattern), caseSensitive);
+    return boost::regex_search(utf8Text, expression);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::string ReplaceRegularExpression(const std::string& text, const std::string& pattern,
+                                     const std::string& format, bool caseSensitive) {
+  try {
+    const std::string utf8Text = NativeToUTF8(text);
+    const std::string utf8Format = NativeToUTF8(format);
+    const boost::regex expression = compilePattern(NativeToUTF8(pattern), caseSensitive);
+    return UTF8ToNative(boost::regex_replace(utf8Text, expression, utf8Format));
+  } catch (const std::exception&) {
+    return std::string();
+  }
+}
+
+bool GunzipString(const std::string& compressed, std::string& out) {
+  if (compressed.empty()) {
+    out = compressed;
+    return true;
+  }
+
+  z_stream stream{};
+  const char* input = compressed.data();
+  size_t inputLeft = compressed.size();
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input));
+  stream.avail_in = sliceSize(inputLeft);
+  inputLeft -= stream.avail_in;
+  // 15 window bits plus 16: only a gzip member with header and trailer is
+  // accepted.
+  if (inflateInit2(&stream, 15 + 16) != Z_OK) {
+    out.clear();
+    return false;
+  }
+
+  // The buffer doubles when full, so highly compressed input costs a linear
+  // number of copied bytes rather than a quadratic one; realloc may move
+  // large blocks without copying and leaves unused pages untouched.
+  std::unique_ptr<char, decltype(&free)> buffer(static_cast<char*>(malloc(compressed.size())),
+                                                &free);
+  size_t capacity = compressed.size();
+  size_t produced = 0;
+  bool outOfMemory = buffer == nullptr;
+  while (!outOfMemory) {
+    if (produced == capacity) {
+      if (capacity > SIZE_MAX / 2) {
+        outOfMemory = true;
+        break;
+      }
+      char* grown = static_cast<char*>(realloc(buffer.get(), capacity * 2));
+      if (grown == nullptr) {
+        outOfMemory = true;
+        break;
+      }
+      buffer.release();
+      buffer.reset(grown);
+      capacity *= 2;
+    }
+    if (stream.avail_in == 0 && inputLeft > 0) {
+      stream.next_in =
+          reinterpret_cast<Bytef*>(const_cast<char*>(input + (compressed.size() - inputLeft)));
+      stream.avail_in = sliceSize(inputLeft);
+      inputLeft -= stream.avail_in;
+    }
+    stream.next_out = reinterpret_cast<Bytef*>(buffer.get() + produced);
+    stream.avail_out = sliceSize(capacity - produced);
+    const uInt offered = stream.avail_out;
+    const int status = inflate(&stream, Z_SYNC_FLUSH);
+    produced += offered - stream.avail_out;
+    if (status != Z_OK) break;
+  }
+
+  if (inflateEnd(&stream) != Z_OK || outOfMemory) {
+    out.clear();
+    return false;
+  }
+  // The whole input has been read by now, so `out` may also be the input.
+  try {
+    out.assign(buffer.get(), produced);
+  } catch (const std::bad_alloc&) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace StringUtils
