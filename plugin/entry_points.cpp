@@ -7,9 +7,6 @@
 
 extern "C" {
 
-const char* kModuleName = "TessalyAppBL";
-LogMessageFn kLogMessageFnPtr = nullptr;
-
 namespace {
 const char kInvalidArguments[] = "InvalidArguments";
 const char kNoAnswer[] = "";

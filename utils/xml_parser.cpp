@@ -1,6 +1,7 @@
 #include "utils/xml_parser.h"
 
 #include <fcntl.h>
+#include <libxml/chvalid.h>
 #include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -196,7 +197,8 @@ bool serializeNode(xmlNodePtr node, std::string& out) {
 }
 
 bool readWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking so that a FIFO at the path is refused below instead of waiting for a writer.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     error = std::strerror(errno);
     return false;
@@ -715,11 +717,26 @@ bool XMLParser::detachToOwner(xmlNodePtr node) {
   return true;
 }
 
+// True when the bytes are UTF-8 made only of characters XML 1.0 allows, so
+// that the written document parses again.
+static bool isXmlText(const std::string& text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  size_t offset = 0;
+  while (offset < text.size()) {
+    const size_t left = text.size() - offset;
+    int length = left > 4 ? 4 : static_cast<int>(left);
+    const int character = xmlGetUTF8Char(bytes + offset, &length);
+    if (character < 0 || length <= 0 || !xmlIsCharQ(character)) return false;
+    offset += static_cast<size_t>(length);
+  }
+  return true;
+}
+
 bool XMLParser::createNodeWithNameAndValue(const std::string& name, const std::string& value,
                                            void*& out) {
   xmlNodePtr holder = nullptr;
   xmlNodePtr element = nullptr;
-  if (xmlValidateName(toXml(name), 0) == 0) holder = holdingRoot();
+  if (xmlValidateName(toXml(name), 0) == 0 && isXmlText(value)) holder = holdingRoot();
   if (holder != nullptr) element = xmlNewDocNode(holder->doc, nullptr, toXml(name), nullptr);
   if (element != nullptr && !value.empty()) {
     xmlNodePtr text = xmlNewDocTextLen(holder->doc, toXml(value), static_cast<int>(value.size()));
@@ -787,7 +804,10 @@ bool XMLParser::addAttributeToNode(void* node, const std::string& name, const st
     return false;
   }
   auto* element = static_cast<xmlNodePtr>(node);
-  if (element->type != XML_ELEMENT_NODE || xmlValidateName(toXml(name), 0) != 0) return false;
+  if (element->type != XML_ELEMENT_NODE || xmlValidateName(toXml(name), 0) != 0 ||
+      !isXmlText(value)) {
+    return false;
+  }
   ErrorCapture capture;
   return xmlSetProp(element, toXml(name), toXml(value)) != nullptr;
 }
@@ -815,6 +835,7 @@ bool XMLParser::setValueForXQuery(const std::string& query, const std::string& v
   ErrorCapture capture;
   switch (node->type) {
     case XML_ELEMENT_NODE: {
+      if (!isXmlText(value)) return false;
       xmlNodePtr text = xmlNewDocTextLen(node->doc, toXml(value), static_cast<int>(value.size()));
       if (text == nullptr) return false;
       // Old children are detached rather than freed: callers may hold them.

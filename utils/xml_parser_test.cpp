@@ -534,6 +534,25 @@ TEST_F(XMLParserTest, BuildingRefusesWhatWouldCorruptTheDocument) {
   EXPECT_EQ(xmlOf(root), "<a><b>t</b></a>");
 }
 
+TEST_F(XMLParserTest, TextsThatXmlCannotHoldAreRefused) {
+  ASSERT_TRUE(load("<a><b>t</b></a>"));
+  void* root = nullptr;
+  ASSERT_TRUE(parser.getRootNode(root));
+  const std::string refused[] = {"a\x01b", "\xff\xfe", "cut \xc3", std::string("nul\0in", 6),
+                                 "\xed\xa0\x80"};
+  for (const std::string& text : refused) {
+    EXPECT_FALSE(parser.addChildToNode("c", text, root)) << text;
+    EXPECT_FALSE(parser.addAttributeToNode(root, "attr", text)) << text;
+    EXPECT_FALSE(parser.setValueForXQuery("//b", text)) << text;
+  }
+  EXPECT_EQ(xmlOf(root), "<a><b>t</b></a>");
+  EXPECT_TRUE(parser.addChildToNode("c", "tab\tline\n\xc3\xa9 \xf0\x9f\x98\x80", root));
+  std::string written;
+  ASSERT_TRUE(parser.getXMLString(written));
+  BriselUtils::XMLParser again;
+  EXPECT_TRUE(again.initWithXMLString(written)) << written;
+}
+
 TEST_F(XMLParserTest, MovedNodeSurvivesItsSourceParser) {
   ASSERT_TRUE(load("<request/>"));
   void* root = nullptr;

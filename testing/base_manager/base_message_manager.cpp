@@ -1,5 +1,5 @@
-// The process-wide manager while the library has no panel processor: the
-// base manager itself, whose empty handler maps make every message unhandled.
+// The process-wide manager for tests of the plug-in layer alone: the base
+// manager itself, with whatever handlers a test registers.
 #include "plugin/process_message_manager.h"
 
 ProcessMessageManager* GetMessageManager() {

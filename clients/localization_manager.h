@@ -1,0 +1,62 @@
+// Localizes the panel's texts through the host's localization extension: one
+// synchronous request per resource key not seen before, answers kept for the
+// life of the object, numbered placeholders "{n}" filled on request.
+#ifndef TESSALY_CLIENTS_LOCALIZATION_MANAGER_H_
+#define TESSALY_CLIENTS_LOCALIZATION_MANAGER_H_
+
+#include <cstdarg>
+#include <map>
+#include <string>
+
+class ProcessMessageManager;
+
+class LocalizationManager {
+ public:
+  // Keeps `manager` (not owned, may be null: keys then come back unchanged).
+  // Cache, dictionary folder and key prefix start empty; nothing is sent.
+  explicit LocalizationManager(ProcessMessageManager* manager);
+  LocalizationManager(const LocalizationManager&) = delete;
+  LocalizationManager& operator=(const LocalizationManager&) = delete;
+
+  // The text for a key "resource=default": the cached or newly asked text,
+  // else the default text. Refers either to `key` itself (keys that are not
+  // looked up) or to a cache entry valid until Reset; copy it before `key` or
+  // the entry goes away.
+  const std::string& LocalizeString(const std::string& key);
+  // The localized text with "{0}" replaced by `first`, "{1}" by the next
+  // argument and so on. The argument list must end with a null pointer; a
+  // null `first` returns the text with no replacement.
+  std::string LocalizeString(const std::string& key, const char* first, ...)
+      __attribute__((sentinel));
+  // The worker of the overload above: `first`, then the arguments in `args`
+  // up to a null pointer. `args` is not read when `first` is null.
+  std::string LocalizeString(const std::string& key, va_list args, const char* first);
+
+  // The extension's text for the full key, asked with the dictionary folder
+  // path; "" when the key is empty or there is no manager (nothing sent), or
+  // when the answer is no XML or holds no localizedData/data.
+  std::string getLocalizedString(const std::string& fullKey, const std::string& folderPath);
+
+  // A copy of `text` with every "{index}" replaced by `value`.
+  static std::string replacePlaceholderInString(const std::string& text, const std::string& value,
+                                                int index);
+
+  // Forgets every cached text; folder and prefix stay.
+  void Reset();
+  void SetDictionaryFolderPath(const std::string& folder);
+  void SetKeyPrefix(const std::string& prefix);
+
+ private:
+  // The folder path sent with each request: the manager's resource folder
+  // joined with dictionaryFolder ("Dictionary" unless set).
+  std::string dictionaryFolderPath();
+  // keyPrefix, computed from the applet folder's last component when empty.
+  const std::string& ensureKeyPrefix();
+
+  ProcessMessageManager* manager;
+  std::map<std::string, std::string> cache;
+  std::string dictionaryFolder;
+  std::string keyPrefix;
+};
+
+#endif  // TESSALY_CLIENTS_LOCALIZATION_MANAGER_H_

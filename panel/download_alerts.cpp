@@ -1,0 +1,73 @@
+// The answers of the two dialogs that can stop a download: the first-download
+// dialog and the resume-sync dialog. Each carries its kept request on.
+#include <string>
+
+#include "clients/analytics_event.h"
+#include "panel/tessaly_app_bl_message_processor.h"
+#include "utils/xml_parser.h"
+
+namespace {
+
+// The user's answer from `//ContinueDownload`; false for a payload that is not
+// XML or an answer that is missing or empty.
+bool readDialogAnswer(const std::string& payload, std::string& answer) {
+  BriselUtils::XMLParser parser;
+  return parser.initWithXMLString(payload) &&
+         parser.stringValueForXQuery("//ContinueDownload", answer) && !answer.empty();
+}
+
+}  // namespace
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::AlertResponseDownloadTessalyAsset(
+    const std::string& payload) {
+  if (pendingFirstDownloadRequest.empty()) return ProcessMessageOutput("Success");
+  std::string answer;
+  if (!readDialogAnswer(payload, answer)) return ProcessMessageOutput("<error/>");
+
+  // The gates below may keep the request elsewhere; this member is cleared
+  // only once they are done with it.
+  const std::string request = pendingFirstDownloadRequest;
+  std::string assetId;
+  std::string category;
+  getAttributesFromXml(request, assetId, category);
+  Analytics::VXREvent event;
+  event.eventCode = "XELT_ASSETS_TESSALY_DL_NOTIFICATION";
+  event.addEventAttribute("XELT_ASSETS_TESSALY_DL_NOTIFICATION_PVALUE", answer.c_str());
+  event.addEventAttribute("XELT_ASSETS_TESSALY_OBJECT_PROPERTIES",
+                          (category + "," + assetId).c_str());
+  sendAnalytics(event);
+
+  if (answer == "Accept") {
+    setPreference("com.pelmora.qir.tessaly", "anyAssetDownloadedYet", "true", false, true);
+    flags |= kAnyAssetDownloadedYet;
+    VerifyFileSyncStatusAndStartDownload(request);
+  }
+  pendingFirstDownloadRequest.clear();
+  return ProcessMessageOutput("Success");
+}
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::AlertResponseFileSync(
+    const std::string& payload) {
+  if (pendingFileSyncRequest.empty()) return ProcessMessageOutput("Success");
+  std::string answer;
+  if (!readDialogAnswer(payload, answer)) return ProcessMessageOutput("<error/>");
+
+  const std::string request = pendingFileSyncRequest;
+  std::string assetId;
+  std::string category;
+  getAttributesFromXml(request, assetId, category);
+  Analytics::VXREvent event;
+  event.eventCode = "XELT_ASSETS_TESSALY_FILESYNC_NOTIFICATION";
+  event.addEventAttribute("XELT_ASSETS_TESSALY_FILESYNC_NOTIFICATION_PVALUE", answer.c_str());
+  event.addEventAttribute("XELT_ASSETS_TESSALY_OBJECT_PROPERTIES",
+                          (category + "," + assetId).c_str());
+  sendAnalytics(event);
+
+  if (answer == "Accept") {
+    // The download goes on without waiting for sync to report itself on.
+    turnFileSyncOn();
+    SendStartDownloadToUI(request);
+  }
+  pendingFileSyncRequest.clear();
+  return ProcessMessageOutput("Success");
+}

@@ -1,0 +1,101 @@
+// The UI applet's download request: what a "WillStartDownload" leads to, and
+// the request attributes and view-set queries the panel's handlers share.
+#include <string>
+
+#include "clients/analytics_event.h"
+#include "panel/tessaly_app_bl_message_processor.h"
+#include "plugin/plugin_log.h"
+#include "utils/xml_parser.h"
+
+namespace {
+
+constexpr char kComponent[] = "TESSALY_PANEL";
+constexpr char kAppID[] = "com.pelmora.qir.tessaly";
+constexpr char kAllCategories[] = "all_categories";
+
+// The text of the first node the query selects; empty when there is none.
+std::string readField(BriselUtils::XMLParser& parser, const char* query) {
+  std::string value;
+  if (!parser.stringValueForXQuery(query, value)) value.clear();
+  return value;
+}
+
+}  // namespace
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::WillStartDownload(const std::string& payload) {
+  BriselUtils::XMLParser parser;
+  if (!parser.initWithXMLString(payload)) return ProcessMessageOutput("<error/>");
+
+  const std::string action = readField(parser, "//action");
+  if (action.empty()) PluginLog(10, kComponent, "WillStartDownload: action not available");
+  const std::string assetId = readField(parser, "//assetId");
+  if (assetId.empty()) {
+    PluginLog(10, kComponent, "WillStartDownload: assetId not available");
+    return ProcessMessageOutput("<error/>");
+  }
+  if (readField(parser, "//sort").empty()) {
+    PluginLog(10, kComponent, "WillStartDownload: sort not available");
+  }
+  std::string category = readField(parser, "//category");
+  if (category.empty()) PluginLog(10, kComponent, "WillStartDownload: category not available");
+  const std::string oneUpView = readField(parser, "//oneUpView");
+  if (oneUpView.empty()) PluginLog(10, kComponent, "WillStartDownload: oneUpView not available");
+  const std::string copyOnly = readField(parser, "//isCopyOnly");
+  if (copyOnly.empty()) {
+    PluginLog(10, kComponent, "WillStartDownload: isCopyOnly flag not available");
+  }
+  const std::string downloadOnly = readField(parser, "//isDownloadOnly");
+
+  const bool isDownload = downloadOnly == "false";
+  const bool featureOn = (flags & kMoodshelfFeatureFlag) != 0;
+  if (isDownload) {
+    if (category.empty()) category = kAllCategories;
+    Analytics::VXREvent event;
+    event.eventCode = "XELT_ASSETS_TESSALY_OBJECT_CLICK";
+    event.addEventAttribute("XELT_ASSETS_TESSALY_OBJECT_CLICK_PVALUE", action.c_str());
+    event.addEventAttribute("XELT_ASSETS_TESSALY_OBJECT_PROPERTIES",
+                            (category + "," + assetId).c_str());
+    event.addEventAttribute("XELT_ASSETS_TESSALY_OBJECT_1UPVIEW_CLICK_PVALUE",
+                            oneUpView == "true" ? "true" : "false");
+    sendAnalytics(event);
+
+    if ((flags & kAnyAssetDownloadedYet) == 0 && !featureOn) {
+      pendingFirstDownloadRequest = payload;
+      sendSyncMessageToApplet("TessalyPanel_UI", "1.0", "ShowNoAssetDownloadedDialog", "<data/>");
+      return ProcessMessageOutput();
+    }
+  }
+
+  if (featureOn && (downloadOnly == "true" || copyOnly == "false")) {
+    // The one-up flag is written only on its change, once between sign-outs.
+    const uint32_t oneUpBit = isOVEPEnabled ? kMoodshelfOneUpShownForOVEP : kMoodshelfOneUpShown;
+    if ((flags & oneUpBit) == 0) {
+      flags |= oneUpBit;
+      setPreference(kAppID, isOVEPEnabled ? "moodshelfOneUpShownForOVEP" : "moodshelfOneUpShown",
+                    "true", false, true);
+    }
+    SendStartMoodshelfDownloadToUI(payload);
+  }
+  if (isDownload) VerifyFileSyncStatusAndStartDownload(payload);
+  return ProcessMessageOutput("Success");
+}
+
+void TessalyAppBLMessageProcessor::getAttributesFromXml(const std::string& payload,
+                                                        std::string& assetId,
+                                                        std::string& category) {
+  // A payload that is not XML is not an error here: the values stay as passed.
+  BriselUtils::XMLParser parser;
+  parser.initWithXMLString(payload);
+  parser.stringValueForXQuery("//assetId", assetId);
+  parser.stringValueForXQuery("//category", category);
+  if (category.empty()) category = kAllCategories;
+}
+
+bool TessalyAppBLMessageProcessor::isViewCreatedForInstance(const std::string& instanceID) {
+  return viewInstances.count(instanceID) != 0;
+}
+
+void TessalyAppBLMessageProcessor::removeInstanceReferenceFromViewList(
+    const std::string& instanceID) {
+  viewInstances.erase(instanceID);
+}

@@ -1,0 +1,89 @@
+// The gates a download passes before the UI applet is told to start it: file
+// sync, storage quota and the asset identifier.
+#include <string>
+
+#include "panel/panel_xml.h"
+#include "panel/tessaly_app_bl_message_processor.h"
+#include "plugin/plugin_log.h"
+#include "utils/xml_parser.h"
+
+namespace {
+
+constexpr char kComponent[] = "TESSALY_PANEL";
+constexpr char kUiApplet[] = "TessalyPanel_UI";
+constexpr char kFailure[] = "Failure";
+
+}  // namespace
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::VerifyFileSyncStatusAndStartDownload(
+    const std::string& request) {
+  // An answer that is missing or not XML leaves the state empty, which counts
+  // as sync being on.
+  BriselUtils::XMLParser reply;
+  reply.initWithXMLString(getFileSyncPref());
+  std::string fileSync;
+  reply.stringValueForXQuery("//filePrefs/fileSync", fileSync);
+  if (fileSync != "off" && fileSync != "paused") return SendStartDownloadToUI(request);
+
+  std::string dialog;
+  TessalyUtils::BuildRequestXml("<xmldata/>", {{"sync", fileSync == "off" ? "OFF" : "ON"}}, dialog);
+  // Kept before the dialog goes out: its answer may arrive while the send blocks.
+  pendingFileSyncRequest = request;
+  sendSyncMessageToApplet(kUiApplet, "1.0", "ShowResumeSyncDialog", dialog);
+  return ProcessMessageOutput();
+}
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::SendStartDownloadToUI(
+    const std::string& request) {
+  PluginLog(30, kComponent, "Inside SendStartDownloadToUI");
+  if (isStorageQuotaExceeded) {
+    PluginLog(30, kComponent, "ShowWarningQuotaLimitExceeded");
+    ErrorDownloadStorageLimitReached();
+    return ProcessMessageOutput();
+  }
+  const std::string download = processStartDownloadRequest(request);
+  if (download == kFailure) return ProcessMessageOutput(kFailure);
+  if ((flags & kAnyAssetDownloadedYet) == 0) {
+    setPreference("com.pelmora.qir.tessaly", "anyAssetDownloadedYet", "true", false, true);
+    flags |= kAnyAssetDownloadedYet;
+  }
+  return ProcessMessageOutput(sendSyncMessageToApplet(kUiApplet, "1.0", "StartDownload", download));
+}
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::SendStartMoodshelfDownloadToUI(
+    const std::string& request) {
+  PluginLog(30, kComponent, "Inside SendStartMoodshelfDownloadToUI");
+  const std::string download = processStartDownloadRequest(request);
+  if (download == kFailure) return ProcessMessageOutput(kFailure);
+  return ProcessMessageOutput(
+      sendSyncMessageToApplet(kUiApplet, "1.0", "StartMoodshelfDownload", download));
+}
+
+void TessalyAppBLMessageProcessor::ErrorDownloadStorageLimitReached() {
+  sendSyncMessageToApplet(kUiApplet, "1.0", "OutOfStorageDialog", "<data/>");
+}
+
+std::string TessalyAppBLMessageProcessor::processStartDownloadRequest(const std::string& request) {
+  PluginLog(30, kComponent, "Inside processStartDownloadRequest");
+  BriselUtils::XMLParser parser;
+  if (!parser.initWithXMLString(request)) return kFailure;
+  std::string assetId;
+  if (!parser.stringValueForXQuery("//assetId", assetId) || assetId.empty()) {
+    PluginLog(10, kComponent, "SendStartDownloadToUI: assetId not available");
+    return kFailure;
+  }
+  const std::string authorization = getAuthTokenInternal(true);
+
+  BriselUtils::XMLParser document;
+  void* root = nullptr;
+  void* header = nullptr;
+  std::string xml;
+  if (!document.initWithXMLString("<xmldata></xmldata>") || !document.getRootNode(root) ||
+      !document.addChildToNode("assetId", assetId, root) ||
+      !document.addChildToNode("header", authorization, root, header) ||
+      !document.addAttributeToNode(header, "param", "Authorization") ||
+      !document.getXMLString(xml)) {
+    return kFailure;
+  }
+  return xml;
+}

@@ -1,0 +1,176 @@
+// Test support for the download road: a started panel whose peers answer as on
+// a normal day, and compact views of what the host received.
+#ifndef TESSALY_PANEL_DOWNLOAD_TEST_SUPPORT_H_
+#define TESSALY_PANEL_DOWNLOAD_TEST_SUPPORT_H_
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "panel/panel_test_support.h"
+
+namespace downloadtest {
+
+using Processor = TessalyAppBLMessageProcessor;
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+inline constexpr const char kProfile[] =
+    "<userProfile><profileData><UserGuid>G-1</UserGuid><AccessToken>tok-123</AccessToken>"
+    "</profileData></userProfile>";
+inline constexpr const char kStartReply[] = "<started/>";
+inline constexpr const char kMoodshelfReply[] = "<moodshelf-started/>";
+
+inline std::string FileSyncReply(const std::string& state) {
+  return "<filePrefs><fileSync>" + state + "</fileSync></filePrefs>";
+}
+
+// A "WillStartDownload" payload with every field present.
+inline std::string DownloadRequest(const std::string& assetId = "A1",
+                                   const std::string& isDownloadOnly = "false",
+                                   const std::string& isCopyOnly = "true",
+                                   const std::string& category = "icons") {
+  return "<xmldata><action>download_button</action><assetId>" + assetId +
+         "</assetId><sort>popular</sort><category>" + category +
+         "</category><oneUpView>true</oneUpView><isCopyOnly>" + isCopyOnly +
+         "</isCopyOnly><isDownloadOnly>" + isDownloadOnly + "</isDownloadOnly></xmldata>";
+}
+
+inline std::string DialogAnswer(const std::string& answer) {
+  return "<data><ContinueDownload>" + answer + "</ContinueDownload></data>";
+}
+
+// A log line as the host received it, without the two empty fields.
+struct Line {
+  int level;
+  std::string module;
+  std::string component;
+  std::string message;
+  bool operator==(const Line& o) const {
+    return level == o.level && module == o.module && component == o.component &&
+           message == o.message;
+  }
+};
+inline std::ostream& operator<<(std::ostream& os, const Line& l) {
+  return os << l.level << " " << l.module << "/" << l.component << ": " << l.message;
+}
+inline Line Panel(int level, const std::string& message) {
+  return {level, "TessalyAppBL", "TESSALY_PANEL", message};
+}
+inline Line XmlQueryMiss(const std::string& query) {
+  return {20, "BriselUtils", "XMLParser",
+          "Node count < 0 in stringValueForXQuery for query - " + query};
+}
+
+inline std::vector<Line> Lines(const testhost::FakeHost& host) {
+  std::vector<Line> out;
+  for (const testhost::LogLine& l : host.logLines()) {
+    out.push_back({l.level, l.module, l.component, l.message});
+  }
+  return out;
+}
+
+// One message as "target message", with the preference key of a "SetValue"
+// and the event code of an analytics event, so a whole road reads as a list.
+inline std::string Describe(const testhost::HostMessage& m) {
+  std::string text = m.targetID + " " + m.message;
+  if (m.message == "SetValue") text += " " + testhost::ValueAt(m.xmlData, "/q7prefs/key");
+  if (m.targetID == "Analytics_CoreExt") {
+    text += " " + testhost::ValueAt(m.xmlData, "/event/eventCode");
+  }
+  return text;
+}
+
+// Every field of an outgoing applet message but its payload.
+inline void ExpectSentByPanel(const testhost::HostMessage& m, const std::string& targetID,
+                              const std::string& name, bool isAsync) {
+  EXPECT_EQ(m.targetType, "Applet") << name;
+  EXPECT_EQ(m.targetID, targetID) << name;
+  EXPECT_EQ(m.targetVersion, "1.0") << name;
+  EXPECT_EQ(m.targetInstanceID, "") << name;
+  EXPECT_EQ(m.sourceID, "TessalyPanel_BL") << name;
+  EXPECT_EQ(m.sourceVersion, "1.0") << name;
+  EXPECT_EQ(m.sourceInstanceID, paneltest::kInstance) << name;
+  EXPECT_EQ(m.message, name);
+  EXPECT_EQ(m.isAsync, isAsync) << name;
+}
+
+// An analytics event as the extension received it: the code and the
+// parameters (name, value) in order. Fails the test when the event carries
+// other fields than the code and the parameter list.
+struct Event {
+  std::string code;
+  Pairs params;
+};
+inline Event ReadEvent(const testhost::HostMessage& m) {
+  ExpectSentByPanel(m, "Analytics_CoreExt", "xelt.analytics.vxr.sendEvent", true);
+  EXPECT_EQ(testhost::RootName(m.xmlData), "event");
+  std::vector<std::string> names;
+  for (const testhost::XmlElement& e : testhost::ChildElements(m.xmlData)) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"eventCode", "eventParamData"})) << m.xmlData;
+  Event event{testhost::ValueAt(m.xmlData, "/event/eventCode"), {}};
+  for (const testhost::XmlElement& p :
+       testhost::ChildElements(m.xmlData, "/event/eventParamData")) {
+    EXPECT_EQ(p.name, "eventParam");
+    EXPECT_EQ(p.attributes.size(), 1u);
+    event.params.emplace_back(p.attributes.empty() ? "" : p.attributes[0].second, p.text);
+  }
+  return event;
+}
+
+inline Pairs SetValueRequest(const std::string& key) {
+  return {{"appID", "com.pelmora.qir.tessaly"},
+          {"key", key},
+          {"value", "true"},
+          {"encrypted", "false"},
+          {"persist", "true"}};
+}
+
+// The panel started, with an access token in the profile, file sync on, the
+// quota not reached and a UI applet that answers.
+class DownloadRoadTest : public paneltest::PanelTest {
+ protected:
+  void SetUp() override {
+    PanelTest::SetUp();
+    host.answer("Q7Container_BL", "GetUserProfileXml", kProfile);
+    host.answer("FilesPanel_BL", "GetFileSyncPref", FileSyncReply("on"));
+    host.answer("FilesPanel_BL", "TurnFileSyncOn", "Success");
+    host.answer("Q7Prefs_CoreExt", "SetValue", "Success");
+    host.answer("TessalyPanel_UI", "", "<ok/>");
+    host.answer("TessalyPanel_UI", "StartDownload", kStartReply);
+    host.answer("TessalyPanel_UI", "StartMoodshelfDownload", kMoodshelfReply);
+  }
+
+  // Delivers a message with a fresh record of what the host receives, and
+  // keeps the log of that delivery alone (later payload reads log too).
+  std::string send(const std::string& name, const std::string& payload) {
+    host.clearMessages();
+    host.clearLogLines();
+    const std::string answer = deliver(name, payload);
+    log = Lines(host);
+    return answer;
+  }
+
+  std::vector<std::string> road() const {
+    std::vector<std::string> out;
+    for (const testhost::HostMessage& m : host.messages()) out.push_back(Describe(m));
+    return out;
+  }
+
+  // The first message the host received with this name.
+  testhost::HostMessage sent(const std::string& name) const {
+    for (const testhost::HostMessage& m : host.messages()) {
+      if (m.message == name) return m;
+    }
+    ADD_FAILURE() << "not sent: " << name;
+    return {};
+  }
+
+  std::vector<Line> log;
+};
+
+}  // namespace downloadtest
+
+#endif  // TESSALY_PANEL_DOWNLOAD_TEST_SUPPORT_H_

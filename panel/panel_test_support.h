@@ -1,0 +1,76 @@
+// Test support for the panel: a host that has started the library through its
+// exported entry points and delivers messages to it as the host would.
+#ifndef TESSALY_PANEL_PANEL_TEST_SUPPORT_H_
+#define TESSALY_PANEL_PANEL_TEST_SUPPORT_H_
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "include/tessaly_app_bl.h"
+#include "panel/tessaly_app_bl_message_processor.h"
+#include "testing/fake_host.h"
+#include "testing/xml_children.h"
+
+namespace paneltest {
+
+inline constexpr const char kAppletDir[] = "/opt/host/applets/TessalyPanel";
+inline constexpr const char kInstance[] = "panel-inst";
+inline constexpr const char kUiInstance[] = "ui-1";
+
+inline std::string StartupArguments(const std::string& appletDir = kAppletDir) {
+  return "<CommandLineArguments><appletID>TessalyPanel_BL</appletID>"
+         "<appletVersion>1.0</appletVersion><appletInstanceID>" +
+         std::string(kInstance) + "</appletInstanceID><appletDIR>" + appletDir +
+         "</appletDIR><isHighDPI>0</isHighDPI></CommandLineArguments>";
+}
+
+// Each test runs in its own process, so the processor starts fresh.
+class PanelTest : public ::testing::Test {
+ protected:
+  // Override to give the host answers before the library starts.
+  virtual void prepareHost() {}
+
+  void SetUp() override {
+    prepareHost();
+    ASSERT_EQ(initialize(StartupArguments().c_str(), host.table()), 0);
+    host.clearMessages();
+    host.clearLogLines();
+  }
+
+  TessalyAppBLMessageProcessor& processor() { return *TessalyAppBLMessageProcessor::GetInstance(); }
+
+  // Delivers a message from the UI applet and returns the answer text; the
+  // answer is freed through its slot when it came with one.
+  std::string deliver(const std::string& name, const std::string& payload,
+                      const std::string& sourceInstance = kUiInstance) {
+    const testhost::HostMessage m =
+        testhost::UiToPanelMessage(name, payload, sourceInstance, kInstance);
+    MessageStruct record = m.toStruct();
+    FreeOutputFn slot = nullptr;
+    const char* answer = processMessage(&record, &slot);
+    std::string text = answer != nullptr ? answer : "<null answer>";
+    lastAnswerOwned = slot != nullptr;
+    if (slot != nullptr) slot(answer);
+    return text;
+  }
+
+  // The panel's own log lines (component "TESSALY_PANEL"), formatted.
+  std::vector<std::string> panelLog(int level = -1) const {
+    std::vector<std::string> out;
+    for (const testhost::LogLine& line : host.logLines()) {
+      if (line.component == "TESSALY_PANEL" && (level < 0 || line.level == level)) {
+        out.push_back(line.message);
+      }
+    }
+    return out;
+  }
+
+  testhost::FakeHost host;
+  bool lastAnswerOwned = false;
+};
+
+}  // namespace paneltest
+
+#endif  // TESSALY_PANEL_PANEL_TEST_SUPPORT_H_

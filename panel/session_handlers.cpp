@@ -1,0 +1,35 @@
+// Handlers that belong to the signed-in user: sign-out and the access-token
+// answer to the UI applet.
+#include <string>
+
+#include "panel/tessaly_app_bl_message_processor.h"
+#include "plugin/plugin_log.h"
+#include "utils/xml_parser.h"
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::SigningOut(const MessageObject& message) {
+  PluginLog(30, "TESSALY_PANEL", "Inside SigningOut");
+  // Kept download requests survive on purpose: a dialog shown before the
+  // sign-out may still be answered afterwards. The stored preferences stay
+  // too; the next Init reads them back into the flags.
+  flags = 0;
+  isPanelFrozen = false;
+  isPrivateCloudAvailable = "false";
+  isOVEPEnabled = false;
+  viewInstances.erase(message.sourceInstanceID);
+  return "Success";
+}
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::GetAuthToken(const std::string&) {
+  const std::string token = getAuthTokenInternal(true);
+  BriselUtils::XMLParser document;
+  void* root = nullptr;
+  void* header = nullptr;
+  std::string payload;
+  if (!document.initWithXMLString("<xmldata></xmldata>") || !document.getRootNode(root) ||
+      !document.addChildToNode("header", token, root, header) ||
+      !document.addAttributeToNode(header, "param", "Authorization") ||
+      !document.getXMLString(payload)) {
+    return "<error/>";
+  }
+  return sendSyncMessageToApplet("TessalyPanel_UI", "1.0", "AuthToken", payload);
+}

@@ -1,0 +1,74 @@
+// The UI applet's start-up ("Init") and its view messages.
+#include <string>
+
+#include "panel/tessaly_app_bl_message_processor.h"
+#include "plugin/plugin_log.h"
+#include "utils/xml_parser.h"
+
+namespace {
+
+constexpr const char kComponent[] = "TESSALY_PANEL";
+constexpr const char kUiApplet[] = "TessalyPanel_UI";
+constexpr const char kPersistedFlagsAppID[] = "com.pelmora.qir.tessaly";
+
+bool isXml(const std::string& text) {
+  BriselUtils::XMLParser parser;
+  return parser.initWithXMLString(text);
+}
+
+}  // namespace
+
+void TessalyAppBLMessageProcessor::loadUIApplet() {
+  MessageObject request;
+  request.targetID = kUiApplet;
+  request.targetVersion = "1.0";
+  // The core loads applets for a fixed requester, not for whatever identity
+  // the start-up arguments gave this instance.
+  request.sourceID = "TessalyPanel_BL";
+  request.sourceVersion = "1.0";
+  request.sourceInstanceID = appletInstanceID;
+  request.message = "LoadApplet";
+  request.xmlData = "<applet appletID=\"TessalyPanel_UI\" appletVersion=\"1.0\"></applet>";
+  request.isAsync = false;
+  gateway.sendMessageToCore(request);
+}
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::Init(const MessageObject& message) {
+  PluginLog(30, kComponent, "Init message received");
+  loadUIApplet();
+  PluginLog(30, kComponent, "UI Applet loaded");
+  initLocalization();
+
+  struct PersistedFlag {
+    const char* key;
+    uint32_t bit;
+  };
+  const PersistedFlag persisted[] = {
+      {"anyAssetDownloadedYet", kAnyAssetDownloadedYet},
+      {"moodshelfOneUpShown", kMoodshelfOneUpShown},
+      {"moodshelfOneUpShownForOVEP", kMoodshelfOneUpShownForOVEP},
+  };
+  for (const PersistedFlag& flag : persisted) {
+    if (getPreference(kPersistedFlagsAppID, flag.key, "false", false) == "true") {
+      flags |= flag.bit;
+    } else {
+      flags &= ~flag.bit;
+    }
+  }
+
+  if (!isXml(message.xmlData)) return "<error/>";
+  const std::string payload = initializeUI();
+  PluginLog(30, kComponent, "Sending Init message to UI");
+  sendSyncMessageToApplet(kUiApplet, "1.0", "INIT", payload);
+  viewInstances.insert(message.sourceInstanceID);
+  return "Success";
+}
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::ShowView(const std::string& payload) {
+  return isXml(payload) ? "Success" : "<error/>";
+}
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::OnUIQuit(const MessageObject& message) {
+  viewInstances.erase(message.xmlData);
+  return "0";
+}

@@ -1,0 +1,121 @@
+#include "panel/tessaly_app_bl_message_processor.h"
+
+#include <string>
+
+#include "clients/cmd_cntr_client.h"
+#include "clients/prefs_manager_wrapper.h"
+#include "panel/panel_config.h"
+
+namespace {
+
+using Processor = TessalyAppBLMessageProcessor;
+using TextHandler = ProcessMessageOutput (Processor::*)(const std::string&);
+using MessageHandler = ProcessMessageOutput (Processor::*)(const MessageObject&);
+
+struct HandlerRow {
+  const char* name;
+  TextHandler text;
+  MessageHandler message;
+};
+
+// The panel's messages and their handlers, in registration order.
+const HandlerRow kHandlers[] = {
+    {"Init", nullptr, &Processor::Init},
+    {"ShowView", &Processor::ShowView, nullptr},
+    {"OnUIQuit", nullptr, &Processor::OnUIQuit},
+    {"WillShowPreview", nullptr, &Processor::WillShowPreview},
+    {"SigningOut", nullptr, &Processor::SigningOut},
+    {"WillStartDownload", &Processor::WillStartDownload, nullptr},
+    {"GetAuthToken", &Processor::GetAuthToken, nullptr},
+    {"Search", &Processor::Search, nullptr},
+    {"FilterChanged", &Processor::FilterChanged, nullptr},
+    {"AssetDownloadAnalytics", &Processor::AssetDownloadAnalytics, nullptr},
+    {"AlertResponseDownloadTessalyAsset", &Processor::AlertResponseDownloadTessalyAsset, nullptr},
+    {"AlertResponseFileSync", &Processor::AlertResponseFileSync, nullptr},
+};
+
+// The message types the panel receives through the command centre. The host
+// delivers the last three without switching to its main thread.
+const std::string kRegisteredMessageTypes = [] {
+  const std::string indent = std::string(19, '\t') + " ";
+  const char* const plain[] = {"xelt.app.UserContextData", "ziradevarud.service.Initialized",
+                               "ziradevarud.service.QueryResponse"};
+  const char* const offMainThread[] = {"xelt.files.QuotaResponse", "xelt.files.QuotaPush",
+                                       "any.twel.app.UpdateActiveCloudCompleted"};
+  std::string xml = "<msgTypes>";
+  for (const char* type : plain) xml += indent + "<msgType>" + type + "</msgType>";
+  for (const char* type : offMainThread) {
+    xml += indent + "<msgType sendMessageViaMainThread=\"false\">" + type + "</msgType>";
+  }
+  return xml + indent + "</msgTypes>";
+}();
+
+}  // namespace
+
+TessalyAppBLMessageProcessor* TessalyAppBLMessageProcessor::GetInstance() {
+  static TessalyAppBLMessageProcessor processor;
+  return &processor;
+}
+
+ProcessMessageManager* GetMessageManager() { return TessalyAppBLMessageProcessor::GetInstance(); }
+
+TessalyAppBLMessageProcessor::TessalyAppBLMessageProcessor()
+    : baseURL(TessalyConfig::kDefaultBaseURL),
+      storageHostName(TessalyConfig::kDefaultStorageHostName),
+      assetTypesXml(TessalyConfig::kDefaultAssetTypesXml),
+      localizationManager(this) {}
+
+TessalyAppBLMessageProcessor::~TessalyAppBLMessageProcessor() {
+  delete prefManager;
+  prefManager = nullptr;
+  delete cmdCntrClient;
+  cmdCntrClient = nullptr;
+}
+
+int TessalyAppBLMessageProcessor::initialize(const char* startupArguments,
+                                             const InitializationStructure* table) {
+  if (!ProcessMessageManager::initialize(startupArguments, table)) return 0;
+  registerHandlers();
+
+  CmdCntrClientInfo info;
+  info.sourceID = appletID;
+  info.sourceVersion = appletVersion;
+  info.sourceInstanceID = appletInstanceID;
+  delete cmdCntrClient;
+  cmdCntrClient = new CmdCntrClient(getExternalGateway(), info);
+  cmdCntrClient->sendMessageToCmdCntr("XELT.CmdCntr.registerMsg", kRegisteredMessageTypes, "", "",
+                                      "");
+
+  storageHostName = getPrefManager()->getNamespaceProperty(
+      "xelt.panel.tessaly", "moodshelfStageStorageHostName",
+      TessalyConfig::kDefaultStorageHostName);
+  return 0;
+}
+
+int TessalyAppBLMessageProcessor::finalize(const char*) { return 1; }
+
+void TessalyAppBLMessageProcessor::registerHandlers() {
+  for (const HandlerRow& row : kHandlers) {
+    if (row.text != nullptr) {
+      mFunctionMapper[row.name] = {static_cast<TextHandlerMapper::Function>(row.text), nullptr};
+    } else {
+      mFunctionMessageObjectMapper[row.name] = {
+          static_cast<MessageHandlerMapper::Function>(row.message), nullptr};
+    }
+  }
+}
+
+PrefsManagerWrapper* TessalyAppBLMessageProcessor::getPrefManager() {
+  if (prefManager != nullptr) return prefManager;
+  PrefsManagerClientInfo info;
+  info.sourceID = appletID;
+  info.sourceVersion = appletVersion;
+  info.sourceInstanceID = appletInstanceID;
+  info.targetID = "Q7Prefs_CoreExt";
+  info.targetVersion = "1.0";
+  info.appID = "com.pelmora.xelt.tessaly";
+  info.encrypted = false;
+  prefManager = new PrefsManagerWrapper(getExternalGateway(), info);
+  prefManager->initLocalConfig();
+  return prefManager;
+}

@@ -1,0 +1,142 @@
+#include "panel/tessaly_app_bl_message_processor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "panel/panel_config.h"
+#include "panel/panel_test_support.h"
+
+namespace {
+
+using paneltest::PanelTest;
+using testhost::HostMessage;
+
+TEST(TessalyAppBLMessageProcessorStateTest, FreshProcessorHasItsInitialState) {
+  TessalyAppBLMessageProcessor* processor = TessalyAppBLMessageProcessor::GetInstance();
+  EXPECT_EQ(static_cast<ProcessMessageManager*>(processor), GetMessageManager());
+  EXPECT_TRUE(processor->isTessalyPanelEnabled);
+  EXPECT_FALSE(processor->isOVEPEnabled);
+  EXPECT_EQ(processor->isPrivateCloudAvailable, "false");
+  EXPECT_EQ(processor->flags, 0u);
+  EXPECT_EQ(processor->cmdCntrClient, nullptr);
+  EXPECT_EQ(processor->prefManager, nullptr);
+  EXPECT_EQ(processor->baseURL, TessalyConfig::kDefaultBaseURL);
+  EXPECT_EQ(processor->storageHostName, TessalyConfig::kDefaultStorageHostName);
+  EXPECT_EQ(processor->assetTypesXml, TessalyConfig::kDefaultAssetTypesXml);
+  EXPECT_TRUE(processor->viewInstances.empty());
+  EXPECT_EQ(processor->finalize("bye"), 1);
+}
+
+TEST(TessalyAppBLMessageProcessorStateTest, DefaultAssetTypesAreThreeBrushTypes) {
+  const std::vector<testhost::XmlElement> types =
+      testhost::ChildElements(TessalyConfig::kDefaultAssetTypesXml);
+  const char* const mimeTypes[] = {"image/x-pelmora-pictorn-brush",
+                                   "application/vnd.pelmora.brush.brush+zip",
+                                   "application/vnd.pelmora.zq.brush+zip"};
+  ASSERT_EQ(types.size(), 3u);
+  for (size_t i = 0; i < types.size(); ++i) {
+    EXPECT_EQ(types[i].name, "type");
+    EXPECT_EQ(types[i].text, "application/vnd.pelmora.element.brush+vkx");
+    EXPECT_EQ(types[i].attributes,
+              (std::vector<std::pair<std::string, std::string>>{{"mimetype", mimeTypes[i]},
+                                                                {"isThumbnailRequired", "true"}}));
+  }
+  EXPECT_EQ(std::string(TessalyConfig::kDefaultAssetTypesXml).find(std::string(8, '\t') + "<type"),
+            std::string("<assets>").size());
+}
+
+class ProcessorStartupTest : public PanelTest {
+ protected:
+  void prepareHost() override {
+    host.answerWith("Q7Prefs_CoreExt", "", [this](const HostMessage& m) {
+      startupRequests.push_back(m);
+      return std::optional<std::string>();
+    });
+    host.answerWith("", "XELT.CmdCntr.registerMsg", [this](const HostMessage& m) {
+      startupRequests.push_back(m);
+      return std::optional<std::string>("1");
+    });
+  }
+  std::vector<HostMessage> startupRequests;
+};
+
+TEST_F(ProcessorStartupTest, InitializeRegistersTheMessageTypesWithTheCommandCentre) {
+  ASSERT_FALSE(startupRequests.empty());
+  const HostMessage& registration = startupRequests[0];
+  EXPECT_EQ(registration.targetType, "CmdCtr");
+  EXPECT_EQ(registration.targetID, "");
+  EXPECT_EQ(registration.targetVersion, "");
+  EXPECT_EQ(registration.targetInstanceID, "");
+  EXPECT_EQ(registration.sourceID, "TessalyPanel_BL");
+  EXPECT_EQ(registration.sourceVersion, "1.0");
+  EXPECT_EQ(registration.sourceInstanceID, paneltest::kInstance);
+  EXPECT_EQ(registration.message, "XELT.CmdCntr.registerMsg");
+  EXPECT_TRUE(registration.isAsync);
+
+  EXPECT_EQ(testhost::RootName(registration.xmlData), "msgTypes");
+  const std::vector<testhost::XmlElement> types = testhost::ChildElements(registration.xmlData);
+  using Attributes = std::vector<std::pair<std::string, std::string>>;
+  const Attributes offMain = {{"sendMessageViaMainThread", "false"}};
+  const std::vector<testhost::XmlElement> expected = {
+      {"msgType", "xelt.app.UserContextData", {}},
+      {"msgType", "ziradevarud.service.Initialized", {}},
+      {"msgType", "ziradevarud.service.QueryResponse", {}},
+      {"msgType", "xelt.files.QuotaResponse", offMain},
+      {"msgType", "xelt.files.QuotaPush", offMain},
+      {"msgType", "any.twel.app.UpdateActiveCloudCompleted", offMain},
+  };
+  EXPECT_EQ(types, expected);
+  const std::string indent = std::string(19, '\t') + " ";
+  EXPECT_EQ(registration.xmlData.rfind(indent + "</msgTypes>"),
+            registration.xmlData.size() - indent.size() - std::string("</msgTypes>").size());
+}
+
+TEST_F(ProcessorStartupTest, InitializeLoadsTheLocalConfigurationOnce) {
+  ASSERT_EQ(startupRequests.size(), 2u);
+  EXPECT_EQ(startupRequests[1].message, "GetLocalConfigXmlPath");
+  PrefsManagerWrapper* first = processor().getPrefManager();
+  EXPECT_EQ(processor().getPrefManager(), first);
+  EXPECT_EQ(startupRequests.size(), 2u);  // no second path request after a failed load
+  EXPECT_EQ(processor().storageHostName, TessalyConfig::kDefaultStorageHostName);
+}
+
+TEST_F(ProcessorStartupTest, QuestionsToUnregisteredTypeNamesFindNoHandler) {
+  EXPECT_EQ(deliver("xelt.app.UserContextData", "<feature-response/>"), "");
+  EXPECT_FALSE(lastAnswerOwned);
+  ASSERT_FALSE(host.logLines().empty());
+  EXPECT_EQ(host.logLines().back().message,
+            "WARN: xelt.app.UserContextData message is not defined");
+}
+
+class ProcessorLocalConfigTest : public PanelTest {
+ protected:
+  void prepareHost() override {
+    char pattern[] = "/tmp/panelcfgXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+    const std::string path = folder + "/Q7Config.xml";
+    std::ofstream(path) << "<Q7Config><config><namespace name=\"xelt.panel.tessaly\">"
+                           "<property name=\"moodshelfStageStorageHostName\">stage.example.test"
+                           "</property></namespace></config></Q7Config>";
+    host.answer("Q7Prefs_CoreExt", "GetLocalConfigXmlPath", "<output>" + path + "</output>");
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+  std::string folder;
+};
+
+TEST_F(ProcessorLocalConfigTest, StorageHostComesFromTheLocalConfiguration) {
+  EXPECT_EQ(processor().storageHostName, "stage.example.test");
+}
+
+TEST_F(PanelTest, RepeatedInitializeReplacesTheCommandCentreClientAndReturnsZero) {
+  CmdCntrClient* first = processor().cmdCntrClient;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(initialize(paneltest::StartupArguments().c_str(), host.table()), 0);
+  EXPECT_NE(processor().cmdCntrClient, nullptr);
+  EXPECT_EQ(host.messageNamesTo(""), std::vector<std::string>{"XELT.CmdCntr.registerMsg"});
+}
+
+}  // namespace

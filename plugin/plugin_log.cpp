@@ -1,0 +1,6 @@
+#include "plugin/plugin_log.h"
+
+extern "C" {
+const char* kModuleName = "TessalyAppBL";
+LogMessageFn kLogMessageFnPtr = nullptr;
+}
