@@ -15,35 +15,10 @@
 #include <vector>
 
 #include "include/tessaly_app_bl.h"
+#include "testing/host_message.h"
 #include "testing/recording_logger.h"
 
 namespace testhost {
-
-// A message with every field of MessageStruct, owning its texts.
-struct HostMessage {
-  int version = 2;
-  std::string targetType;
-  std::string targetID;
-  std::string targetVersion;
-  std::string targetInstanceID;
-  std::string sourceID;
-  std::string sourceVersion;
-  std::string sourceInstanceID;
-  std::string message;
-  std::string xmlData;
-  bool isAsync = false;
-  bool enableLog = false;
-  bool mainThread = false;
-  bool hasRequestID = false;  // false when the record's requestID was null
-  std::string requestID;
-  bool isMsgExternal = false;
-
-  // Copies a record; a null text is recorded as "<null>".
-  static HostMessage FromStruct(const MessageStruct& record);
-  // A record that points into this object's texts; valid while it lives
-  // unchanged. requestID is null when hasRequestID is false.
-  MessageStruct toStruct() const;
-};
 
 // A message from the panel's UI applet to the panel with every field set:
 // version 2, a request identifier, enableLog on, the other flags off.

@@ -1,0 +1,100 @@
+#include "tools/host_simulator/preference_store.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "tools/host_simulator/xml_text.h"
+
+namespace hostsim {
+
+bool PreferenceStore::load(const std::string& path, std::string& error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    if (errno == ENOENT) return true;
+    error = path + ": cannot read the preferences file: " + std::strerror(errno);
+    return false;
+  }
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  std::string parseError;
+  int line = 0;
+  XmlDocPtr doc = ParseXml(bytes.str(), parseError, line);
+  if (doc == nullptr) {
+    error = path + (line > 0 ? ":" + std::to_string(line) : "") +
+            ": not a preferences file: " + parseError;
+    return false;
+  }
+  xmlNode* root = xmlDocGetRootElement(doc.get());
+  if (NodeName(root) != "preferences") {
+    error = path + ":" + std::to_string(xmlGetLineNo(root)) +
+            ": the root element of a preferences file must be <preferences>";
+    return false;
+  }
+  for (xmlNode* pref = root->children; pref != nullptr; pref = pref->next) {
+    if (pref->type != XML_ELEMENT_NODE) continue;
+    if (NodeName(pref) != "pref" || !HasAttribute(pref, "appID") || !HasAttribute(pref, "key")) {
+      error = path + ":" + std::to_string(xmlGetLineNo(pref)) +
+              ": expected <pref appID=\"...\" key=\"...\">value</pref>";
+      return false;
+    }
+    const Key key{NodeAttribute(pref, "appID"), NodeAttribute(pref, "key")};
+    current[key] = NodeText(pref);
+    persisted[key] = NodeText(pref);
+  }
+  return true;
+}
+
+std::string PreferenceStore::persistedXml() const {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preferences>\n";
+  for (const auto& [key, value] : persisted) {
+    xml += "  <pref appID=\"" + EscapeXml(key.first) + "\" key=\"" + EscapeXml(key.second) + "\">" +
+           EscapeXml(value) + "</pref>\n";
+  }
+  return xml + "</preferences>\n";
+}
+
+bool PreferenceStore::save(const std::string& path, std::string& error) const {
+  const std::string temporary = path + ".tmp" + std::to_string(getpid());
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    file << persistedXml();
+    file.close();
+    if (!file) {
+      error = path + ": cannot write the preferences file: " + std::strerror(errno);
+      std::remove(temporary.c_str());
+      return false;
+    }
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    error = path + ": cannot write the preferences file: " + std::strerror(errno);
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+void PreferenceStore::seed(const std::string& appID, const std::string& key,
+                           const std::string& value) {
+  current[{appID, key}] = value;
+}
+
+void PreferenceStore::set(const std::string& appID, const std::string& key,
+                          const std::string& value, bool persist) {
+  current[{appID, key}] = value;
+  if (persist) persisted[{appID, key}] = value;
+}
+
+bool PreferenceStore::get(const std::string& appID, const std::string& key,
+                          std::string& value) const {
+  const auto found = current.find({appID, key});
+  if (found == current.end()) return false;
+  value = found->second;
+  return true;
+}
+
+}  // namespace hostsim
