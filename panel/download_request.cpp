@@ -3,13 +3,12 @@
 #include <string>
 
 #include "clients/analytics_event.h"
+#include "panel/panel_log.h"
 #include "panel/tessaly_app_bl_message_processor.h"
-#include "plugin/plugin_log.h"
 #include "utils/xml_parser.h"
 
 namespace {
 
-constexpr char kComponent[] = "TESSALY_PANEL";
 constexpr char kAppID[] = "com.pelmora.qir.tessaly";
 constexpr char kAllCategories[] = "all_categories";
 
@@ -27,22 +26,22 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::WillStartDownload(const std::
   if (!parser.initWithXMLString(payload)) return ProcessMessageOutput("<error/>");
 
   const std::string action = readField(parser, "//action");
-  if (action.empty()) PluginLog(10, kComponent, "WillStartDownload: action not available");
+  if (action.empty()) PanelLog(10, "WillStartDownload: action not available");
   const std::string assetId = readField(parser, "//assetId");
   if (assetId.empty()) {
-    PluginLog(10, kComponent, "WillStartDownload: assetId not available");
+    PanelLog(10, "WillStartDownload: assetId not available");
     return ProcessMessageOutput("<error/>");
   }
   if (readField(parser, "//sort").empty()) {
-    PluginLog(10, kComponent, "WillStartDownload: sort not available");
+    PanelLog(10, "WillStartDownload: sort not available");
   }
   std::string category = readField(parser, "//category");
-  if (category.empty()) PluginLog(10, kComponent, "WillStartDownload: category not available");
+  if (category.empty()) PanelLog(10, "WillStartDownload: category not available");
   const std::string oneUpView = readField(parser, "//oneUpView");
-  if (oneUpView.empty()) PluginLog(10, kComponent, "WillStartDownload: oneUpView not available");
+  if (oneUpView.empty()) PanelLog(10, "WillStartDownload: oneUpView not available");
   const std::string copyOnly = readField(parser, "//isCopyOnly");
   if (copyOnly.empty()) {
-    PluginLog(10, kComponent, "WillStartDownload: isCopyOnly flag not available");
+    PanelLog(10, "WillStartDownload: isCopyOnly flag not available");
   }
   const std::string downloadOnly = readField(parser, "//isDownloadOnly");
 

@@ -2,14 +2,13 @@
 // sync, storage quota and the asset identifier.
 #include <string>
 
+#include "panel/panel_log.h"
 #include "panel/panel_xml.h"
 #include "panel/tessaly_app_bl_message_processor.h"
-#include "plugin/plugin_log.h"
 #include "utils/xml_parser.h"
 
 namespace {
 
-constexpr char kComponent[] = "TESSALY_PANEL";
 constexpr char kUiApplet[] = "TessalyPanel_UI";
 constexpr char kFailure[] = "Failure";
 
@@ -35,9 +34,9 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::VerifyFileSyncStatusAndStartD
 
 ProcessMessageOutput TessalyAppBLMessageProcessor::SendStartDownloadToUI(
     const std::string& request) {
-  PluginLog(30, kComponent, "Inside SendStartDownloadToUI");
+  PanelLog(30, "Inside SendStartDownloadToUI");
   if (isStorageQuotaExceeded) {
-    PluginLog(30, kComponent, "ShowWarningQuotaLimitExceeded");
+    PanelLog(30, "ShowWarningQuotaLimitExceeded");
     ErrorDownloadStorageLimitReached();
     return ProcessMessageOutput();
   }
@@ -52,7 +51,7 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::SendStartDownloadToUI(
 
 ProcessMessageOutput TessalyAppBLMessageProcessor::SendStartMoodshelfDownloadToUI(
     const std::string& request) {
-  PluginLog(30, kComponent, "Inside SendStartMoodshelfDownloadToUI");
+  PanelLog(30, "Inside SendStartMoodshelfDownloadToUI");
   const std::string download = processStartDownloadRequest(request);
   if (download == kFailure) return ProcessMessageOutput(kFailure);
   return ProcessMessageOutput(
@@ -64,12 +63,12 @@ void TessalyAppBLMessageProcessor::ErrorDownloadStorageLimitReached() {
 }
 
 std::string TessalyAppBLMessageProcessor::processStartDownloadRequest(const std::string& request) {
-  PluginLog(30, kComponent, "Inside processStartDownloadRequest");
+  PanelLog(30, "Inside processStartDownloadRequest");
   BriselUtils::XMLParser parser;
   if (!parser.initWithXMLString(request)) return kFailure;
   std::string assetId;
   if (!parser.stringValueForXQuery("//assetId", assetId) || assetId.empty()) {
-    PluginLog(10, kComponent, "SendStartDownloadToUI: assetId not available");
+    PanelLog(10, "SendStartDownloadToUI: assetId not available");
     return kFailure;
   }
   const std::string authorization = getAuthTokenInternal(true);

@@ -2,8 +2,8 @@
 // profile document on every call.
 #include <string>
 
+#include "panel/panel_log.h"
 #include "panel/tessaly_app_bl_message_processor.h"
-#include "plugin/plugin_log.h"
 #include "utils/string_utils.h"
 #include "utils/xml_parser.h"
 
@@ -22,7 +22,7 @@ std::string TessalyAppBLMessageProcessor::getUserGuid() {
     BriselUtils::XMLParser parser;
     if (parser.initWithXMLString(profile) &&
         !parser.stringValueForXQuery("//profileData/UserGuid", guid)) {
-      PluginLog(50, "TESSALY_PANEL", "userGuid is empty");
+      PanelLog(50, "userGuid is empty");
     }
   }
   // The UI needs some identity even when the container has none to give; a

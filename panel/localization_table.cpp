@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "panel/panel_log.h"
 #include "panel/tessaly_app_bl_message_processor.h"
-#include "plugin/plugin_log.h"
 
 namespace {
 
@@ -174,7 +174,7 @@ std::string getLocalizedData(const std::string& key) {
 }  // namespace TessalyUtils
 
 void TessalyAppBLMessageProcessor::initLocalization() {
-  PluginLog(10, "TESSALY_PANEL", "Inside initLocalization");
+  PanelLog(10, "Inside initLocalization");
   for (const LocalizationRow& row : kLocalizationRows) {
     std::string text = TessalyUtils::getLocalizedData(localizationKey(row));
     if (row.member != nullptr) {

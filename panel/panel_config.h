@@ -1,5 +1,5 @@
-// Deployment configuration of the panel: the service endpoints and the
-// asset-type list the panel starts with. These are the deployment's values;
+// Deployment configuration of the panel: the service endpoints, the asset-type
+// list the panel starts with and the default link addresses. These are the deployment's values;
 // replace them here, and only here, for another deployment.
 #ifndef TESSALY_PANEL_PANEL_CONFIG_H_
 #define TESSALY_PANEL_PANEL_CONFIG_H_
@@ -23,6 +23,22 @@ inline constexpr const char kDefaultAssetTypesXml[] =
     "<type mimetype=\"application/vnd.pelmora.zq.brush+zip\" isThumbnailRequired=\"true\">"
     "application/vnd.pelmora.element.brush+vkx</type>\t\t\t\t\t\t\t\t"
     "</assets>";
+
+// The web pages the panel's links open when neither the local configuration
+// nor the dictionary names another one.
+// The membership plans page ("UpgradeNowURL").
+inline constexpr const char kUpgradeNowURL[] = "https://www.tessaly.invalid/plans";
+// The archived-files page of the user's cloud storage ("ViewArchivedFilesUrl").
+inline constexpr const char kViewArchivedFilesURL[] = "https://files.tessaly.invalid/archived";
+// The customer-support page ("ContactCustomerSupportURL").
+inline constexpr const char kContactCustomerSupportURL[] = "https://www.tessaly.invalid/support";
+// Help pages of the learn-more links ("LearnMoreUrl_" + error type): the
+// shared-library help, the asset-catalogue help, and the panel's product page.
+inline constexpr const char kMoodshelfHelpURL[] = "https://help.tessaly.invalid/libraries";
+inline constexpr const char kCatalogueHelpURL[] = "https://help.tessaly.invalid/assets";
+inline constexpr const char kPanelProductURL[] = "https://www.tessaly.invalid/panel";
+// The one-up learn-more page ("OneUpLearnMoreUrl").
+inline constexpr const char kOneUpLearnMoreURL[] = "https://help.tessaly.invalid/one-up";
 
 }  // namespace TessalyConfig
 

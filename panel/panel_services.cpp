@@ -1,8 +1,8 @@
 // The processor's own requests to the preferences service, FilesPanel_BL and
 // the analytics extension.
 #include "clients/analytics_event.h"
-#include "panel/tessaly_app_bl_message_processor.h"
 #include "panel/panel_xml.h"
+#include "panel/tessaly_app_bl_message_processor.h"
 
 using TessalyUtils::BuildRequestXml;
 using TessalyUtils::XmlChildren;
@@ -28,10 +28,10 @@ bool TessalyAppBLMessageProcessor::setPreference(const std::string& appID, const
                                                  const std::string& value, bool global,
                                                  bool persist) {
   XmlChildren children = {{"appID", appID},
-                       {"key", key},
-                       {"value", value},
-                       {"encrypted", "false"},
-                       {"persist", persist ? "true" : "false"}};
+                          {"key", key},
+                          {"value", value},
+                          {"encrypted", "false"},
+                          {"persist", persist ? "true" : "false"}};
   if (global) children.push_back({"global", "true"});
   std::string request;
   if (!BuildRequestXml("<q7prefs/>", children, request)) return false;
@@ -42,8 +42,8 @@ bool TessalyAppBLMessageProcessor::setPreference(const std::string& appID, const
 bool TessalyAppBLMessageProcessor::turnFileSyncOn() {
   std::string request;
   if (!BuildRequestXml("<filePrefs/>",
-                    {{"fileSync", "ON"}, {"source", "Tessaly"}, {"cloudId", activeCloudId}},
-                    request)) {
+                       {{"fileSync", "ON"}, {"source", "Tessaly"}, {"cloudId", activeCloudId}},
+                       request)) {
     return false;
   }
   sendSyncMessageToApplet("FilesPanel_BL", "1.0", "TurnFileSyncOn", request);

@@ -2,12 +2,12 @@
 // answer to the UI applet.
 #include <string>
 
+#include "panel/panel_log.h"
 #include "panel/tessaly_app_bl_message_processor.h"
-#include "plugin/plugin_log.h"
 #include "utils/xml_parser.h"
 
 ProcessMessageOutput TessalyAppBLMessageProcessor::SigningOut(const MessageObject& message) {
-  PluginLog(30, "TESSALY_PANEL", "Inside SigningOut");
+  PanelLog(30, "Inside SigningOut");
   // Kept download requests survive on purpose: a dialog shown before the
   // sign-out may still be answered afterwards. The stored preferences stay
   // too; the next Init reads them back into the flags.

@@ -1,13 +1,12 @@
 // The UI applet's start-up ("Init") and its view messages.
 #include <string>
 
+#include "panel/panel_log.h"
 #include "panel/tessaly_app_bl_message_processor.h"
-#include "plugin/plugin_log.h"
 #include "utils/xml_parser.h"
 
 namespace {
 
-constexpr const char kComponent[] = "TESSALY_PANEL";
 constexpr const char kUiApplet[] = "TessalyPanel_UI";
 constexpr const char kPersistedFlagsAppID[] = "com.pelmora.qir.tessaly";
 
@@ -34,9 +33,9 @@ void TessalyAppBLMessageProcessor::loadUIApplet() {
 }
 
 ProcessMessageOutput TessalyAppBLMessageProcessor::Init(const MessageObject& message) {
-  PluginLog(30, kComponent, "Init message received");
+  PanelLog(30, "Init message received");
   loadUIApplet();
-  PluginLog(30, kComponent, "UI Applet loaded");
+  PanelLog(30, "UI Applet loaded");
   initLocalization();
 
   struct PersistedFlag {
@@ -58,7 +57,7 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::Init(const MessageObject& mes
 
   if (!isXml(message.xmlData)) return "<error/>";
   const std::string payload = initializeUI();
-  PluginLog(30, kComponent, "Sending Init message to UI");
+  PanelLog(30, "Sending Init message to UI");
   sendSyncMessageToApplet(kUiApplet, "1.0", "INIT", payload);
   viewInstances.insert(message.sourceInstanceID);
   return "Success";

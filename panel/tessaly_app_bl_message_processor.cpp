@@ -30,8 +30,36 @@ const HandlerRow kHandlers[] = {
     {"Search", &Processor::Search, nullptr},
     {"FilterChanged", &Processor::FilterChanged, nullptr},
     {"AssetDownloadAnalytics", &Processor::AssetDownloadAnalytics, nullptr},
+    {"UserContextData", &Processor::UserContextData, nullptr},
     {"AlertResponseDownloadTessalyAsset", &Processor::AlertResponseDownloadTessalyAsset, nullptr},
     {"AlertResponseFileSync", &Processor::AlertResponseFileSync, nullptr},
+    {"AlertResponseFreeUser", &Processor::AlertResponseFreeUser, nullptr},
+    {"ErrorDownloadUnauthorized", &Processor::ErrorDownloadUnauthorized, nullptr},
+    {"ErrorDownloadLimitReached", &Processor::ErrorDownloadLimitReached, nullptr},
+    {"AlertResponseStorageLimitReached", &Processor::AlertResponseStorageLimitReached, nullptr},
+    {"ErrorTessalyCustomerSupportClicked", &Processor::ErrorTessalyCustomerSupportClicked, nullptr},
+    {"ErrorNoNetwork", &Processor::ErrorNoNetwork, nullptr},
+    {"NoInternetScrimClick", &Processor::NoInternetScrimClick, nullptr},
+    {"SignInComplete", &Processor::SignInComplete, nullptr},
+    {"ShowingProxyDialog", &Processor::ShowingProxyDialog, nullptr},
+    {"ShowMoodshelfSyncStatusBar", &Processor::ShowMoodshelfSyncStatusBar, nullptr},
+    {"HideMoodshelfSyncStatusBar", &Processor::HideMoodshelfSyncStatusBar, nullptr},
+    {"OpenURL", &Processor::OpenURL, nullptr},
+    {"ErrorLearnMoreClicked", &Processor::ErrorLearnMoreClicked, nullptr},
+    {"DumpUILogs", &Processor::DumpUILogs, nullptr},
+    {"LearnMoreClickedOnMaskScreen", &Processor::LearnMoreClickedOnMaskScreen, nullptr},
+    {"UpdateAccessToken", &Processor::UpdateAccessToken, nullptr},
+    {"SendMessageToFerrox", &Processor::SendMessageToFerrox, nullptr},
+    {"ConnectToStorageServiceRequest", &Processor::ConnectToStorageServiceRequest, nullptr},
+    {"freezePanel", &Processor::freezePanel, nullptr},
+    {"unFreezePanel", &Processor::unFreezePanel, nullptr},
+    {"UpdateCloudList", &Processor::UpdateCloudList, nullptr},
+    {"OneUpLearnMoreClick", &Processor::OneUpLearnMoreClick, nullptr},
+    {"xelt.files.QuotaResponse", &Processor::QuotaResponseFromTidewell, nullptr},
+    {"xelt.files.QuotaPush", &Processor::QuotaResponseFromTidewell, nullptr},
+    {"ziradevarud.service.QueryResponse", &Processor::QueryResponseFromStorageService, nullptr},
+    {"ziradevarud.service.Initialized", &Processor::OnStorageServiceInit, nullptr},
+    {"any.twel.app.UpdateActiveCloudCompleted", &Processor::UpdateActiveCloudCompleted, nullptr},
 };
 
 // The message types the panel receives through the command centre. The host
@@ -86,9 +114,9 @@ int TessalyAppBLMessageProcessor::initialize(const char* startupArguments,
   cmdCntrClient->sendMessageToCmdCntr("XELT.CmdCntr.registerMsg", kRegisteredMessageTypes, "", "",
                                       "");
 
-  storageHostName = getPrefManager()->getNamespaceProperty(
-      "xelt.panel.tessaly", "moodshelfStageStorageHostName",
-      TessalyConfig::kDefaultStorageHostName);
+  storageHostName =
+      getPrefManager()->getNamespaceProperty("xelt.panel.tessaly", "moodshelfStageStorageHostName",
+                                             TessalyConfig::kDefaultStorageHostName);
   return 0;
 }
 

@@ -16,6 +16,7 @@
 
 class CmdCntrClient;
 class PrefsManagerWrapper;
+struct ContainerClientInfo;
 namespace Analytics {
 class VXREvent;
 }
@@ -90,6 +91,46 @@ class TessalyAppBLMessageProcessor : public ProcessMessageManager {
   // its reply; the payload is not read.
   ProcessMessageOutput GetAuthToken(const std::string& payload);
 
+  // Storage service. Payloads are not read unless said. "Success" on every
+  // path, except: ConnectToStorageServiceRequest answers "Failure", doing
+  // nothing, while the panel is frozen or the shared-library feature is off;
+  // SendMessageToFerrox answers "Failure", sending nothing, for a request type
+  // that names one of the command centre's own requests.
+  ProcessMessageOutput SignInComplete(const std::string& payload);
+  ProcessMessageOutput ConnectToStorageServiceRequest(const std::string& payload);
+  ProcessMessageOutput OnStorageServiceInit(const std::string& payload);
+  // Hands the whole payload, Base64-encoded, to the UI applet; an empty one
+  // sends nothing.
+  ProcessMessageOutput QueryResponseFromStorageService(const std::string& payload);
+  // Forwards the UI applet's request to the storage service ("LIBS") under its
+  // request type without the "ferrox.SuiteMessage." prefixes.
+  ProcessMessageOutput SendMessageToFerrox(const std::string& payload);
+  // Launches the storage service unless it runs; alreadyRunning says which.
+  // Always true.
+  bool launchStorageService(bool& alreadyRunning);
+
+  // Access token, panel freeze, cloud and quota. ShowingProxyDialog answers
+  // empty; the others "Success", except where said.
+  ProcessMessageOutput ShowingProxyDialog(const std::string& payload);
+  ProcessMessageOutput UpdateAccessToken(const std::string& payload);
+  ProcessMessageOutput freezePanel(const std::string& payload);
+  ProcessMessageOutput unFreezePanel(const std::string& payload);
+  ProcessMessageOutput UpdateCloudList(const std::string& payload);
+  // "Failure", flag unchanged, when the payload is not XML or its status is
+  // not exactly "success".
+  ProcessMessageOutput QuotaResponseFromTidewell(const std::string& payload);
+  // "Failure", activeCloudId unchanged, when the payload is not XML.
+  ProcessMessageOutput UpdateActiveCloudCompleted(const std::string& payload);
+
+  // Feature flags and panel state. UserContextData answers "Failure",
+  // changing nothing, when the payload is not XML; else "Success". The UI
+  // applet hears of the change only while some view exists.
+  ProcessMessageOutput UserContextData(const std::string& payload);
+  // Tells the UI applet whether the panel is enabled and, when it is and the
+  // last user context held the shared-library entry, that entry's state.
+  void handleTessalyPanelFeatureState();
+  void HandleMoodshelfFeatureFlagChange();
+
   // Download start. `request` is the UI applet's download request XML.
   // File-sync gate: sync "off" or "paused" keeps the request in
   // pendingFileSyncRequest, shows the resume-sync dialog and gives an empty
@@ -118,6 +159,51 @@ class TessalyAppBLMessageProcessor : public ProcessMessageManager {
   ProcessMessageOutput AlertResponseDownloadTessalyAsset(const std::string& payload);
   // Answer to the resume-sync dialog: as above, for pendingFileSyncRequest.
   ProcessMessageOutput AlertResponseFileSync(const std::string& payload);
+
+  // Alerts, errors and links. A payload that is not XML reads as empty fields,
+  // except where said; the answers are empty unless said.
+  // Keeps the payload in pendingFreeUserRequest and shows the membership dialog.
+  ProcessMessageOutput ErrorDownloadUnauthorized(const std::string& payload);
+  // Counts the membership-dialog answer against the kept request. "Learn"
+  // opens the plans page and answers with the container's reply, keeping the
+  // request; another answer drops it. "<error/>", nothing sent or changed,
+  // when the payload is not XML or the answer is missing or empty.
+  ProcessMessageOutput AlertResponseFreeUser(const std::string& payload);
+  // Shows the download-limit dialog with the limit and the date filled in.
+  ProcessMessageOutput ErrorDownloadLimitReached(const std::string& payload);
+  // Opens the archived-files page; the payload is not read.
+  ProcessMessageOutput AlertResponseStorageLimitReached(const std::string& payload);
+  // Opens the customer-support page and answers with the container's reply.
+  ProcessMessageOutput ErrorTessalyCustomerSupportClicked(const std::string& payload);
+  // Asks the container for its no-network alert, unless the proxy dialog has
+  // been shown in this process.
+  ProcessMessageOutput ErrorNoNetwork(const std::string& payload);
+  ProcessMessageOutput NoInternetScrimClick(const std::string& payload);
+  // Writes the UI applet's log text into the host log at level 50, unchanged.
+  ProcessMessageOutput DumpUILogs(const std::string& payload);
+  // Opens the payload's link: an address, or a resource key when it holds
+  // neither ":" nor ".".
+  ProcessMessageOutput OpenURL(const std::string& payload);
+  // Each opens the learn-more page of the payload's error type.
+  ProcessMessageOutput ErrorLearnMoreClicked(const std::string& payload);
+  ProcessMessageOutput LearnMoreClickedOnMaskScreen(const std::string& payload);
+  // Opens the one-up learn-more page; "Success".
+  ProcessMessageOutput OneUpLearnMoreClick(const std::string& payload);
+  // The address of a link resource: the local configuration's override, else
+  // the dictionary's text, else `defaultAddress`, else the key itself.
+  std::string getURLFromResource(const std::string& resourceKey, const char* defaultAddress);
+  // Opens an address (a text holding ":" or ".") or the address of a resource
+  // key through the container's jump-URL command and returns its reply. Only
+  // http and https addresses are sent; any other gives "" and sends nothing.
+  std::string LaunchQDMJumpURL(const std::string& addressOrKey, const char* defaultAddress);
+  // Rewrites "year-month-dayT..." as "month/day/year"; any other text is left
+  // unchanged.
+  static void formatDateString(std::string& date);
+
+  // Shared-library sync status bar, in the container's native UI. Both answer
+  // "Success" whatever the container says; payloads are not read.
+  ProcessMessageOutput ShowMoodshelfSyncStatusBar(const std::string& payload);
+  ProcessMessageOutput HideMoodshelfSyncStatusBar(const std::string& payload);
 
   // Request attributes and view-set queries.
   // Fills assetId and category from the payload's first `assetId` and
@@ -179,6 +265,8 @@ class TessalyAppBLMessageProcessor : public ProcessMessageManager {
 
  private:
   void registerHandlers();
+  // The identity a container client of `targetID` sends with: the applet's own.
+  ContainerClientInfo containerClientInfo(const std::string& targetID) const;
 };
 
 #endif  // TESSALY_PANEL_TESSALY_APP_BL_MESSAGE_PROCESSOR_H_

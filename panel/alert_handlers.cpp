@@ -1,0 +1,130 @@
+// Errors the UI applet reports and the answers to the dialogs they lead to:
+// membership, download limit, storage limit, customer support and the
+// container's no-network alert; and the UI applet's log text.
+#include <string>
+
+#include "clients/analytics_event.h"
+#include "clients/container_client.h"
+#include "panel/panel_config.h"
+#include "panel/panel_log.h"
+#include "panel/panel_xml.h"
+#include "panel/tessaly_app_bl_message_processor.h"
+#include "utils/xml_parser.h"
+
+namespace {
+
+// An element the payload lacks, or a payload that is not XML, reads as empty.
+std::string valueAt(BriselUtils::XMLParser& payload, const char* query) {
+  std::string value;
+  payload.stringValueForXQuery(query, value);
+  return value;
+}
+
+}  // namespace
+
+void TessalyAppBLMessageProcessor::formatDateString(std::string& date) {
+  const size_t first = date.find('-');
+  if (first == std::string::npos) return;
+  const size_t second = date.find('-', first + 1);
+  if (second == std::string::npos) return;
+  const size_t time = date.find('T', second + 1);
+  if (time == std::string::npos) return;
+  date = date.substr(first + 1, second - first - 1) + "/" +
+         date.substr(second + 1, time - second - 1) + "/" + date.substr(0, first);
+}
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::ErrorDownloadUnauthorized(
+    const std::string& payload) {
+  pendingFreeUserRequest = payload;
+  sendSyncMessageToApplet("TessalyPanel_UI", "1.0", "ShowFreeUserDialog", "<data/>");
+  return ProcessMessageOutput();
+}
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::AlertResponseFreeUser(
+    const std::string& payload) {
+  BriselUtils::XMLParser parser;
+  std::string answer;
+  if (!parser.initWithXMLString(payload) || !parser.stringValueForXQuery("//response", answer) ||
+      answer.empty()) {
+    return "<error/>";
+  }
+
+  if (!pendingFreeUserRequest.empty()) {
+    std::string assetId;
+    std::string category;
+    getAttributesFromXml(pendingFreeUserRequest, assetId, category);
+    Analytics::VXREvent event;
+    event.eventCode = "XELT_ASSETS_TESSALY_FREEUSERS_NOTIFICATION";
+    event.addEventAttribute("XELT_ASSETS_TESSALY_FREEUSERS_NOTIFICATION_PVALUE", answer.c_str());
+    event.addEventAttribute("XELT_ASSETS_TESSALY_OBJECT_PROPERTIES",
+                            (category + "," + assetId).c_str());
+    sendAnalytics(event);
+  }
+
+  // The request stays kept while the user reads the plans page, so that the
+  // answer given on coming back is still counted against the asset.
+  if (answer == "Learn") return LaunchQDMJumpURL("UpgradeNowURL", TessalyConfig::kUpgradeNowURL);
+  pendingFreeUserRequest.clear();
+  return ProcessMessageOutput();
+}
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::ErrorDownloadLimitReached(
+    const std::string& payload) {
+  BriselUtils::XMLParser parser;
+  parser.initWithXMLString(payload);
+  const std::string limit = valueAt(parser, "xmldata/limit");
+  std::string date = valueAt(parser, "xmldata/date");
+  formatDateString(date);
+  const std::string header =
+      localizationManager.LocalizeString("DownloadLimitDlgHeader", limit.c_str(), nullptr);
+  const std::string description = localizationManager.LocalizeString(
+      "DownloadLimitDlgDesc", limit.c_str(), date.c_str(), nullptr);
+
+  std::string dialog;
+  if (TessalyUtils::BuildRequestXml(
+          "<xmldata/>", {{"downloadLimitDlgHeader", header}, {"downloadLimitDlgDesc", description}},
+          dialog)) {
+    sendSyncMessageToApplet("TessalyPanel_UI", "1.0", "DownloadLimitReachedDialog", dialog);
+  }
+  return ProcessMessageOutput();
+}
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::AlertResponseStorageLimitReached(
+    const std::string&) {
+  LaunchQDMJumpURL("ViewArchivedFilesUrl", TessalyConfig::kViewArchivedFilesURL);
+  return ProcessMessageOutput();
+}
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::ErrorTessalyCustomerSupportClicked(
+    const std::string&) {
+  return LaunchQDMJumpURL("ContactCustomerSupportURL", TessalyConfig::kContactCustomerSupportURL);
+}
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::ErrorNoNetwork(const std::string&) {
+  // While the proxy dialog is up the network loss is the proxy's doing, and
+  // the alert would cover the dialog that fixes it.
+  if (isProxyDialogShowing) return ProcessMessageOutput();
+  PanelLog(30, "No Network Error Recieved");
+
+  AlertData alert;
+  alert.visibilityState = AlertData::ScrimType::no_network;
+  alert.showIcon = true;
+  alert.iconType = AlertData::AlertIconType::warn;
+  alert.isModal = true;
+  alert.onActionMessage = "NoInternetScrimClick";
+  ContainerClient client(containerClientInfo("Q7Container_BL"), getExternalGateway());
+  client.showAlert(alert);
+  return ProcessMessageOutput();
+}
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::NoInternetScrimClick(const std::string&) {
+  PanelLog(30, "Retry on No Network");
+  return ProcessMessageOutput();
+}
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::DumpUILogs(const std::string& payload) {
+  BriselUtils::XMLParser parser;
+  parser.initWithXMLString(payload);
+  PanelLog(50, "%s", valueAt(parser, "/xmldata/logInfo").c_str());
+  return ProcessMessageOutput();
+}

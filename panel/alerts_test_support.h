@@ -1,0 +1,118 @@
+// Test support for the alert, link and status-bar handlers: a started panel
+// whose dictionary and local configuration the test chooses, and a compact
+// view of what the host received.
+#ifndef TESSALY_PANEL_ALERTS_TEST_SUPPORT_H_
+#define TESSALY_PANEL_ALERTS_TEST_SUPPORT_H_
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "panel/download_test_support.h"
+#include "panel/panel_test_support.h"
+#include "panel/panel_xml.h"
+
+namespace alertstest {
+
+using downloadtest::Line;
+using downloadtest::Panel;
+using downloadtest::XmlQueryMiss;
+using Strings = std::vector<std::string>;
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+inline constexpr const char kKeyPrefix[] = "$$$/XELT/TessalyPanel/";
+
+inline Line PanelWarn(const std::string& address) {
+  return Panel(20, "Not opening a link that is not an http or https address: " + address);
+}
+
+// A message as "target message detail": the full key a localization request
+// asks for, the address a jump-URL command opens.
+inline std::string Describe(const testhost::HostMessage& m) {
+  std::string text = m.targetID + " " + m.message;
+  if (m.message == "LocalizeData") {
+    text += " " + testhost::ValueAt(m.xmlData, "/localize/localizeData/data");
+  }
+  if (m.message == "LaunchQDMJumpURL") text += " " + m.xmlData;
+  return text;
+}
+
+inline std::string Localized(const std::string& resource) {
+  return "LocManager_CoreExt LocalizeData " + std::string(kKeyPrefix) + resource;
+}
+inline std::string Opened(const std::string& address) {
+  return "Q7Container_BL LaunchQDMJumpURL " + address;
+}
+
+class AlertsTest : public paneltest::PanelTest {
+ protected:
+  void prepareHost() override {
+    if (localConfig.empty()) return;
+    char pattern[] = "/tmp/alertscfgXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+    const std::string path = folder + "/Q7Config.xml";
+    std::ofstream(path) << localConfig;
+    host.answer("Q7Prefs_CoreExt", "GetLocalConfigXmlPath", "<output>" + path + "</output>");
+  }
+
+  void SetUp() override {
+    PanelTest::SetUp();
+    host.answerWith("LocManager_CoreExt", "LocalizeData", [this](const testhost::HostMessage& m) {
+      const auto found =
+          dictionary.find(testhost::ValueAt(m.xmlData, "/localize/localizeData/data"));
+      if (found == dictionary.end()) return std::optional<std::string>();
+      std::string answer;
+      TessalyUtils::BuildRequestXml("<localizedData/>", {{"data", found->second}}, answer);
+      return std::optional<std::string>(answer);
+    });
+  }
+
+  void TearDown() override {
+    if (!folder.empty()) std::filesystem::remove_all(folder);
+  }
+
+  // Delivers a message with a fresh record of what the host receives, and
+  // keeps the log of that delivery alone.
+  std::string send(const std::string& name, const std::string& payload) {
+    host.clearMessages();
+    host.clearLogLines();
+    const std::string answer = deliver(name, payload);
+    log = downloadtest::Lines(host);
+    return answer;
+  }
+
+  Strings road() const {
+    Strings out;
+    for (const testhost::HostMessage& m : host.messages()) out.push_back(Describe(m));
+    return out;
+  }
+
+  // The first message the host received with this name.
+  testhost::HostMessage sent(const std::string& name) const {
+    for (const testhost::HostMessage& m : host.messages()) {
+      if (m.message == name) return m;
+    }
+    ADD_FAILURE() << "not sent: " << name;
+    return {};
+  }
+
+  // Full localization key to the text the host's dictionary gives for it;
+  // keys not here get no answer.
+  std::map<std::string, std::string> dictionary;
+  // The local configuration file the preferences service points at; none
+  // when empty. Set it in the constructor of a derived fixture.
+  std::string localConfig;
+  std::string folder;
+  std::vector<Line> log;
+};
+
+}  // namespace alertstest
+
+#endif  // TESSALY_PANEL_ALERTS_TEST_SUPPORT_H_

@@ -1,0 +1,138 @@
+// The bridge between the UI applet's library view and the shared-library
+// storage service, an application of its own that the command centre starts
+// and carries messages to.
+#include <cctype>
+#include <climits>
+#include <string>
+
+#include "clients/cmd_cntr_client.h"
+#include "panel/panel_log.h"
+#include "panel/panel_xml.h"
+#include "panel/tessaly_app_bl_message_processor.h"
+#include "utils/string_encodings.h"
+#include "utils/string_utils.h"
+#include "utils/xml_parser.h"
+
+namespace {
+
+constexpr const char kUiApplet[] = "TessalyPanel_UI";
+constexpr const char kStorageService[] = "ziradevarud";
+constexpr const char kStorageServiceTarget[] = "LIBS";
+constexpr const char kSuitePrefix[] = "ferrox.SuiteMessage.";
+
+// Names the command centre acts on itself instead of forwarding. The request
+// type comes from a payload, so without this check a forwarded request could
+// make the command centre launch or query any application it is told to.
+const char* const kCommandCentreRequests[] = {"launchApp", "isAppRunning", "isAppInstalled",
+                                              "getAppPath", "getProcessId"};
+constexpr const char kCommandCentreNamespace[] = "xelt.cmdcntr.";
+
+std::string lowerAscii(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Case is ignored: how the command centre matches its names is not ours to
+// know, and no storage-service request differs from them only in case.
+bool namesCommandCentreRequest(const std::string& name) {
+  const std::string lower = lowerAscii(name);
+  for (const char* request : kCommandCentreRequests) {
+    if (lower == lowerAscii(request)) return true;
+  }
+  return lower.compare(0, sizeof(kCommandCentreNamespace) - 1, kCommandCentreNamespace) == 0;
+}
+
+// Repeated until none is left, so that removing one occurrence cannot join
+// its neighbours into a new one.
+void removeSuitePrefixes(std::string& requestType) {
+  const std::string::size_type length = sizeof(kSuitePrefix) - 1;
+  for (std::string::size_type at = requestType.find(kSuitePrefix); at != std::string::npos;
+       at = requestType.find(kSuitePrefix)) {
+    requestType.erase(at, length);
+  }
+}
+
+}  // namespace
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::SignInComplete(const std::string&) {
+  PanelLog(30, "Inside SignInComplete");
+  ConnectToStorageServiceRequest("");
+  return "Success";
+}
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::ConnectToStorageServiceRequest(
+    const std::string&) {
+  if (isPanelFrozen || (flags & kMoodshelfFeatureFlag) == 0) return "Failure";
+  PanelLog(30, "Inside ConnectToStorageServiceRequest");
+  bool alreadyRunning = false;
+  launchStorageService(alreadyRunning);
+  // A freshly launched service announces itself when it is ready; the UI
+  // applet is told to connect then, not before.
+  if (alreadyRunning) {
+    PanelLog(30, "StorageService already running, sending request to ui to connect");
+    sendAsyncMessageToApplet(kUiApplet, "1.0", "ConnectToStorageService", "<data/>");
+  }
+  return "Success";
+}
+
+bool TessalyAppBLMessageProcessor::launchStorageService(bool& alreadyRunning) {
+  PanelLog(30, "Inside launchStorageService");
+  alreadyRunning = cmdCntrClient != nullptr && cmdCntrClient->isAppRunning(kStorageService);
+  if (alreadyRunning) {
+    PanelLog(30, "StorageService already running");
+    return true;
+  }
+  PanelLog(30, "Launching StorageService");
+  const bool focus = false;
+  const bool async = true;
+  if (cmdCntrClient == nullptr || !cmdCntrClient->launchApp(kStorageService, focus, "", async)) {
+    PanelLog(30, "StorageService launch failed");
+  }
+  return true;
+}
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::OnStorageServiceInit(const std::string&) {
+  PanelLog(30, "Inside OnStorageServiceInit");
+  sendAsyncMessageToApplet(kUiApplet, "1.0", "ConnectToStorageService", "<data/>");
+  return "Success";
+}
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::QueryResponseFromStorageService(
+    const std::string& payload) {
+  PanelLog(30, "Inside QueryResponseFromStorageService");
+  const std::string bytes = StringUtils::NativeToUTF8(payload);
+  // The encoder counts in int; a larger payload would be cut short silently.
+  if (bytes.size() > static_cast<std::string::size_type>(INT_MAX)) return "Success";
+  std::string encoded;
+  if (!StringUtils::EncodeDataInBase64(bytes.data(), static_cast<int>(bytes.size()), encoded)) {
+    return "Success";
+  }
+  // Encoded, the service's answer reaches the UI whole, markup included,
+  // and cannot add elements of its own to the message.
+  std::string message;
+  if (TessalyUtils::BuildRequestXml("<xmldata/>", {{"data", StringUtils::UTF8ToNative(encoded)}},
+                                    message)) {
+    sendAsyncMessageToApplet(kUiApplet, "1.0", "QueryResponseFromStorageService", message);
+  }
+  return "Success";
+}
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::SendMessageToFerrox(const std::string& payload) {
+  PanelLog(30, "Inside SendMessageToFerrox");
+  BriselUtils::XMLParser parser;
+  if (!parser.initWithXMLString(payload)) return "Success";
+  std::string requestType;
+  std::string requestPayload;
+  parser.stringValueForXQuery("//requestType", requestType);
+  parser.stringValueForXQuery("//requestPayload", requestPayload);
+  removeSuitePrefixes(requestType);
+  if (namesCommandCentreRequest(requestType)) {
+    PanelLog(20, "WARN: %s is a command centre request and is not forwarded", requestType.c_str());
+    return "Failure";
+  }
+  // An empty request type is refused by the client; nothing reaches the host.
+  if (cmdCntrClient != nullptr) {
+    cmdCntrClient->sendMessageToCmdCntr(requestType, requestPayload, kStorageServiceTarget, "", "");
+  }
+  return "Success";
+}
