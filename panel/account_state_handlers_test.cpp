@@ -19,21 +19,11 @@ using testhost::XmlElement;
 
 class AccountStateTest : public paneltest::PanelTest {
  protected:
-  std::string send(const std::string& name, const std::string& payload) {
-    host.clearMessages();
-    host.clearLogLines();
-    const std::string answer = deliver(name, payload);
-    log = Lines(host);
-    return answer;
-  }
-
   std::vector<std::string> namesSent() const {
     std::vector<std::string> out;
     for (const HostMessage& m : host.messages()) out.push_back(m.targetID + " " + m.message);
     return out;
   }
-
-  std::vector<Line> log;
 };
 
 TEST_F(AccountStateTest, ProxyDialogAnswersEmptyAndStaysShowing) {

@@ -50,15 +50,7 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::AlertResponseFreeUser(
   }
 
   if (!pendingFreeUserRequest.empty()) {
-    std::string assetId;
-    std::string category;
-    getAttributesFromXml(pendingFreeUserRequest, assetId, category);
-    Analytics::VXREvent event;
-    event.eventCode = "XELT_ASSETS_TESSALY_FREEUSERS_NOTIFICATION";
-    event.addEventAttribute("XELT_ASSETS_TESSALY_FREEUSERS_NOTIFICATION_PVALUE", answer.c_str());
-    event.addEventAttribute("XELT_ASSETS_TESSALY_OBJECT_PROPERTIES",
-                            (category + "," + assetId).c_str());
-    sendAnalytics(event);
+    sendDialogAnswerEvent("XELT_ASSETS_TESSALY_FREEUSERS_NOTIFICATION", answer, pendingFreeUserRequest);
   }
 
   // The request stays kept while the user reads the plans page, so that the

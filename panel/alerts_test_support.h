@@ -78,16 +78,6 @@ class AlertsTest : public paneltest::PanelTest {
     if (!folder.empty()) std::filesystem::remove_all(folder);
   }
 
-  // Delivers a message with a fresh record of what the host receives, and
-  // keeps the log of that delivery alone.
-  std::string send(const std::string& name, const std::string& payload) {
-    host.clearMessages();
-    host.clearLogLines();
-    const std::string answer = deliver(name, payload);
-    log = downloadtest::Lines(host);
-    return answer;
-  }
-
   Strings road() const {
     Strings out;
     for (const testhost::HostMessage& m : host.messages()) out.push_back(Describe(m));
@@ -110,7 +100,6 @@ class AlertsTest : public paneltest::PanelTest {
   // when empty. Set it in the constructor of a derived fixture.
   std::string localConfig;
   std::string folder;
-  std::vector<Line> log;
 };
 
 }  // namespace alertstest

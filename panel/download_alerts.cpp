@@ -18,6 +18,20 @@ bool readDialogAnswer(const std::string& payload, std::string& answer) {
 
 }  // namespace
 
+void TessalyAppBLMessageProcessor::sendDialogAnswerEvent(const std::string& eventCode,
+                                                         const std::string& answer,
+                                                         const std::string& request) {
+  std::string assetId;
+  std::string category;
+  getAttributesFromXml(request, assetId, category);
+  Analytics::VXREvent event;
+  event.eventCode = eventCode;
+  event.addEventAttribute((eventCode + "_PVALUE").c_str(), answer.c_str());
+  event.addEventAttribute("XELT_ASSETS_TESSALY_OBJECT_PROPERTIES",
+                          (category + "," + assetId).c_str());
+  sendAnalytics(event);
+}
+
 ProcessMessageOutput TessalyAppBLMessageProcessor::AlertResponseDownloadTessalyAsset(
     const std::string& payload) {
   if (pendingFirstDownloadRequest.empty()) return ProcessMessageOutput("Success");
@@ -27,15 +41,7 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::AlertResponseDownloadTessalyA
   // The gates below may keep the request elsewhere; this member is cleared
   // only once they are done with it.
   const std::string request = pendingFirstDownloadRequest;
-  std::string assetId;
-  std::string category;
-  getAttributesFromXml(request, assetId, category);
-  Analytics::VXREvent event;
-  event.eventCode = "XELT_ASSETS_TESSALY_DL_NOTIFICATION";
-  event.addEventAttribute("XELT_ASSETS_TESSALY_DL_NOTIFICATION_PVALUE", answer.c_str());
-  event.addEventAttribute("XELT_ASSETS_TESSALY_OBJECT_PROPERTIES",
-                          (category + "," + assetId).c_str());
-  sendAnalytics(event);
+  sendDialogAnswerEvent("XELT_ASSETS_TESSALY_DL_NOTIFICATION", answer, request);
 
   if (answer == "Accept") {
     setPreference("com.pelmora.qir.tessaly", "anyAssetDownloadedYet", "true", false, true);
@@ -53,15 +59,7 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::AlertResponseFileSync(
   if (!readDialogAnswer(payload, answer)) return ProcessMessageOutput("<error/>");
 
   const std::string request = pendingFileSyncRequest;
-  std::string assetId;
-  std::string category;
-  getAttributesFromXml(request, assetId, category);
-  Analytics::VXREvent event;
-  event.eventCode = "XELT_ASSETS_TESSALY_FILESYNC_NOTIFICATION";
-  event.addEventAttribute("XELT_ASSETS_TESSALY_FILESYNC_NOTIFICATION_PVALUE", answer.c_str());
-  event.addEventAttribute("XELT_ASSETS_TESSALY_OBJECT_PROPERTIES",
-                          (category + "," + assetId).c_str());
-  sendAnalytics(event);
+  sendDialogAnswerEvent("XELT_ASSETS_TESSALY_FILESYNC_NOTIFICATION", answer, request);
 
   if (answer == "Accept") {
     // The download goes on without waiting for sync to report itself on.

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,35 +41,10 @@ inline std::string DialogAnswer(const std::string& answer) {
   return "<data><ContinueDownload>" + answer + "</ContinueDownload></data>";
 }
 
-// A log line as the host received it, without the two empty fields.
-struct Line {
-  int level;
-  std::string module;
-  std::string component;
-  std::string message;
-  bool operator==(const Line& o) const {
-    return level == o.level && module == o.module && component == o.component &&
-           message == o.message;
-  }
-};
-inline std::ostream& operator<<(std::ostream& os, const Line& l) {
-  return os << l.level << " " << l.module << "/" << l.component << ": " << l.message;
-}
-inline Line Panel(int level, const std::string& message) {
-  return {level, "TessalyAppBL", "TESSALY_PANEL", message};
-}
-inline Line XmlQueryMiss(const std::string& query) {
-  return {20, "BriselUtils", "XMLParser",
-          "Node count < 0 in stringValueForXQuery for query - " + query};
-}
-
-inline std::vector<Line> Lines(const testhost::FakeHost& host) {
-  std::vector<Line> out;
-  for (const testhost::LogLine& l : host.logLines()) {
-    out.push_back({l.level, l.module, l.component, l.message});
-  }
-  return out;
-}
+using paneltest::Line;
+using paneltest::Lines;
+using paneltest::Panel;
+using paneltest::XmlQueryMiss;
 
 // One message as "target message", with the preference key of a "SetValue"
 // and the event code of an analytics event, so a whole road reads as a list.
@@ -143,16 +117,6 @@ class DownloadRoadTest : public paneltest::PanelTest {
     host.answer("TessalyPanel_UI", "StartMoodshelfDownload", kMoodshelfReply);
   }
 
-  // Delivers a message with a fresh record of what the host receives, and
-  // keeps the log of that delivery alone (later payload reads log too).
-  std::string send(const std::string& name, const std::string& payload) {
-    host.clearMessages();
-    host.clearLogLines();
-    const std::string answer = deliver(name, payload);
-    log = Lines(host);
-    return answer;
-  }
-
   std::vector<std::string> road() const {
     std::vector<std::string> out;
     for (const testhost::HostMessage& m : host.messages()) out.push_back(Describe(m));
@@ -167,8 +131,6 @@ class DownloadRoadTest : public paneltest::PanelTest {
     ADD_FAILURE() << "not sent: " << name;
     return {};
   }
-
-  std::vector<Line> log;
 };
 
 }  // namespace downloadtest

@@ -46,16 +46,10 @@ constexpr const char kCustomTypesXml[] =
 class FeatureFlagsTest : public paneltest::PanelTest {
  protected:
   std::string send(const std::string& payload) {
-    host.clearMessages();
-    host.clearLogLines();
-    const std::string answer = deliver("UserContextData", payload);
-    log = Lines(host);
-    return answer;
+    return PanelTest::send("UserContextData", payload);
   }
 
   std::vector<std::string> namesToUi() const { return host.messageNamesTo("TessalyPanel_UI"); }
-
-  std::vector<Line> log;
 };
 
 // The members a user context may set, as one comparable record.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,36 @@ inline std::string StartupArguments(const std::string& appletDir = kAppletDir) {
          "<appletVersion>1.0</appletVersion><appletInstanceID>" +
          std::string(kInstance) + "</appletInstanceID><appletDIR>" + appletDir +
          "</appletDIR><isHighDPI>0</isHighDPI></CommandLineArguments>";
+}
+
+// A log line as the host received it, without the two empty fields.
+struct Line {
+  int level;
+  std::string module;
+  std::string component;
+  std::string message;
+  bool operator==(const Line& o) const {
+    return level == o.level && module == o.module && component == o.component &&
+           message == o.message;
+  }
+};
+inline std::ostream& operator<<(std::ostream& os, const Line& l) {
+  return os << l.level << " " << l.module << "/" << l.component << ": " << l.message;
+}
+inline Line Panel(int level, const std::string& message) {
+  return {level, "TessalyAppBL", "TESSALY_PANEL", message};
+}
+inline Line XmlQueryMiss(const std::string& query) {
+  return {20, "BriselUtils", "XMLParser",
+          "Node count < 0 in stringValueForXQuery for query - " + query};
+}
+
+inline std::vector<Line> Lines(const testhost::FakeHost& host) {
+  std::vector<Line> out;
+  for (const testhost::LogLine& l : host.logLines()) {
+    out.push_back({l.level, l.module, l.component, l.message});
+  }
+  return out;
 }
 
 // Each test runs in its own process, so the processor starts fresh.
@@ -56,6 +87,17 @@ class PanelTest : public ::testing::Test {
     return text;
   }
 
+  // Delivers a message with a fresh record of what the host receives, and
+  // keeps the log of that delivery alone in `log` (later payload reads by the
+  // test may log too).
+  std::string send(const std::string& name, const std::string& payload) {
+    host.clearMessages();
+    host.clearLogLines();
+    const std::string answer = deliver(name, payload);
+    log = Lines(host);
+    return answer;
+  }
+
   // The panel's own log lines (component "TESSALY_PANEL"), formatted.
   std::vector<std::string> panelLog(int level = -1) const {
     std::vector<std::string> out;
@@ -69,6 +111,7 @@ class PanelTest : public ::testing::Test {
 
   testhost::FakeHost host;
   bool lastAnswerOwned = false;
+  std::vector<Line> log;
 };
 
 }  // namespace paneltest

@@ -19,16 +19,6 @@ using Texts = std::vector<std::pair<std::string, std::string>>;
 
 class StorageServiceTest : public paneltest::PanelTest {
  protected:
-  // Delivers with a fresh record and keeps that delivery's log alone (reading
-  // payloads afterwards may log too).
-  std::string send(const std::string& name, const std::string& payload) {
-    host.clearMessages();
-    host.clearLogLines();
-    const std::string answer = deliver(name, payload);
-    log = Lines(host);
-    return answer;
-  }
-
   void answerIsAppRunning(const std::optional<std::string>& reply) {
     if (reply) {
       host.answer("", "isAppRunning", *reply);
@@ -36,8 +26,6 @@ class StorageServiceTest : public paneltest::PanelTest {
       host.answerNull("", "isAppRunning");
     }
   }
-
-  std::vector<Line> log;
 };
 
 // Every field of a command-centre request but its payload.

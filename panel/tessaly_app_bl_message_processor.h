@@ -209,6 +209,10 @@ class TessalyAppBLMessageProcessor : public ProcessMessageManager {
   // Fills assetId and category from the payload's first `assetId` and
   // `category`; a value not found stays as passed; an empty category becomes
   // "all_categories".
+  // Sends the analytics event of a dialog answer: `eventCode` with the answer
+  // as its "_PVALUE" parameter and the kept request's category and asset.
+  void sendDialogAnswerEvent(const std::string& eventCode, const std::string& answer,
+                             const std::string& request);
   void getAttributesFromXml(const std::string& payload, std::string& assetId,
                             std::string& category);
   // True when viewInstances holds exactly this identifier.

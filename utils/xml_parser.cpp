@@ -246,6 +246,18 @@ void XMLParser::setLogger(void* newLogger) { logger = newLogger; }
 
 bool XMLParser::isInitialized() { return document != nullptr; }
 
+bool XMLParser::usableNode(const void* node, const char* noDocumentLine, const char* nullNodeLine) {
+  if (isInvalidAccess()) {
+    LogLine(logger, kLevelFailure, kComponent, noDocumentLine);
+    return false;
+  }
+  if (node == nullptr) {
+    LogLine(logger, kLevelFailure, kComponent, nullNodeLine);
+    return false;
+  }
+  return true;
+}
+
 bool XMLParser::isInvalidAccess() {
   if (document != nullptr) return false;
   LogLine(logger, kLevelFailure, kComponent, "XML Not initialized");
@@ -488,15 +500,9 @@ void* XMLParser::getNodeListForXQuery(const std::string& query, int* count) {
 }
 
 void* XMLParser::getNodeAtIndexFromNodeList(void* nodeList, int index) {
-  if (isInvalidAccess()) {
-    LogLine(logger, kLevelFailure, kComponent, "Error in getNodeAtIndexFromNodeList");
+  if (!usableNode(nodeList, "Error in getNodeAtIndexFromNodeList",
+                  "Error in getNodeAtIndexFromNodeList, ADNodeList is NULL"))
     return nullptr;
-  }
-  if (nodeList == nullptr) {
-    LogLine(logger, kLevelFailure, kComponent,
-            "Error in getNodeAtIndexFromNodeList, ADNodeList is NULL");
-    return nullptr;
-  }
   const auto& nodes = *static_cast<const std::vector<xmlNodePtr>*>(nodeList);
   if (index < 0 || static_cast<size_t>(index) >= nodes.size()) {
     LogLine(logger, kLevelFailure, kComponent,
@@ -540,14 +546,7 @@ bool XMLParser::getRootNode(void*& out) {
 }
 
 bool XMLParser::getNodeTag(void* node, std::string& out) {
-  if (isInvalidAccess()) {
-    LogLine(logger, kLevelFailure, kComponent, "Error in getMapOfNode");
-    return false;
-  }
-  if (node == nullptr) {
-    LogLine(logger, kLevelFailure, kComponent, "getMapFromNode ... node is null");
-    return false;
-  }
+  if (!usableNode(node, "Error in getMapOfNode", "getMapFromNode ... node is null")) return false;
   auto* n = static_cast<xmlNodePtr>(node);
   if (!hasName(n)) return false;
   out = qualifiedName(n);
@@ -563,26 +562,15 @@ bool XMLParser::getXMLString(std::string& out) {
 }
 
 bool XMLParser::getXMLStringOfNode(void* node, std::string& out) {
-  if (isInvalidAccess()) {
-    LogLine(logger, kLevelFailure, kComponent, "Error invalid access in getNodeXMLStringOfNode");
+  if (!usableNode(node, "Error invalid access in getNodeXMLStringOfNode",
+                  "Error in getNodeXMLString, node is null"))
     return false;
-  }
-  if (node == nullptr) {
-    LogLine(logger, kLevelFailure, kComponent, "Error in getNodeXMLString, node is null");
-    return false;
-  }
   return serializeNode(static_cast<xmlNodePtr>(node), out);
 }
 
 bool XMLParser::getNodeXMLString(void* node, std::string& out) {
-  if (isInvalidAccess()) {
-    LogLine(logger, kLevelFailure, kComponent, "Error in getNodeXMLString");
+  if (!usableNode(node, "Error in getNodeXMLString", "Error in getNodeXMLString, node is null"))
     return false;
-  }
-  if (node == nullptr) {
-    LogLine(logger, kLevelFailure, kComponent, "Error in getNodeXMLString, node is null");
-    return false;
-  }
   auto* parent = static_cast<xmlNodePtr>(node);
   xmlNodePtr child = parent->type == XML_ENTITY_REF_NODE ? nullptr : parent->children;
   if (child == nullptr) {
@@ -596,14 +584,9 @@ bool XMLParser::getNodeXMLString(void* node, std::string& out) {
 }
 
 bool XMLParser::getNodeFirstChildString(void* node, std::string& out) {
-  if (isInvalidAccess()) {
-    LogLine(logger, kLevelFailure, kComponent, "Error in getNodeFirstChildString");
+  if (!usableNode(node, "Error in getNodeFirstChildString",
+                  "Error in getNodeFirstChildString, node is null!"))
     return false;
-  }
-  if (node == nullptr) {
-    LogLine(logger, kLevelFailure, kComponent, "Error in getNodeFirstChildString, node is null!");
-    return false;
-  }
   auto* parent = static_cast<xmlNodePtr>(node);
   xmlNodePtr child = parent->type == XML_ENTITY_REF_NODE ? nullptr : parent->children;
   if (child == nullptr) {
@@ -616,14 +599,7 @@ bool XMLParser::getNodeFirstChildString(void* node, std::string& out) {
 
 std::map<std::string, std::string> XMLParser::getMapFromNode(void* node) {
   std::map<std::string, std::string> map;
-  if (isInvalidAccess()) {
-    LogLine(logger, kLevelFailure, kComponent, "Error in getMapFromNode");
-    return map;
-  }
-  if (node == nullptr) {
-    LogLine(logger, kLevelFailure, kComponent, "getMapFromNode ... node is null");
-    return map;
-  }
+  if (!usableNode(node, "Error in getMapFromNode", "getMapFromNode ... node is null")) return map;
   auto* parent = static_cast<xmlNodePtr>(node);
   if (parent->type == XML_ENTITY_REF_NODE) return map;
   for (xmlNodePtr child = parent->children; child != nullptr; child = child->next) {
@@ -637,14 +613,7 @@ std::map<std::string, std::string> XMLParser::getMapFromNode(void* node) {
 
 std::map<std::string, std::string> XMLParser::getMapOfNode(void* node) {
   std::map<std::string, std::string> map;
-  if (isInvalidAccess()) {
-    LogLine(logger, kLevelFailure, kComponent, "Error in getMapOfNode");
-    return map;
-  }
-  if (node == nullptr) {
-    LogLine(logger, kLevelFailure, kComponent, "getMapFromNode ... node is null");
-    return map;
-  }
+  if (!usableNode(node, "Error in getMapOfNode", "getMapFromNode ... node is null")) return map;
   auto* n = static_cast<xmlNodePtr>(node);
   if (n->type == XML_COMMENT_NODE || isText(n) || !hasName(n)) return map;
   std::string value;
@@ -655,14 +624,7 @@ std::map<std::string, std::string> XMLParser::getMapOfNode(void* node) {
 
 std::map<std::string, std::string> XMLParser::getAttrsMapOfNode(void* node) {
   std::map<std::string, std::string> map;
-  if (isInvalidAccess()) {
-    LogLine(logger, kLevelFailure, kComponent, "Error in getMapFromNode");
-    return map;
-  }
-  if (node == nullptr) {
-    LogLine(logger, kLevelFailure, kComponent, "getMapFromNode ... node is null");
-    return map;
-  }
+  if (!usableNode(node, "Error in getMapFromNode", "getMapFromNode ... node is null")) return map;
   auto* n = static_cast<xmlNodePtr>(node);
   if (n->type != XML_ELEMENT_NODE) return map;
   for (xmlAttrPtr attr = n->properties; attr != nullptr; attr = attr->next) {

@@ -132,6 +132,9 @@ class XMLParser {
   bool deleteNode(void* node);
 
  private:
+  // The guard of the node operations: logs the operation's own line and
+  // gives false without a document or without a node.
+  bool usableNode(const void* node, const char* noDocumentLine, const char* nullNodeLine);
   bool parseInto(const std::string& bytes, bool lenient, std::string& error);
   // Result of one query: false on error (description in `error`).
   bool evaluate(const std::string& query, std::vector<_xmlNode*>& nodes, std::string& error);
