@@ -43,23 +43,21 @@ typedef bool (*FreeOutputFn)(const void* text);
 /* The host's send function: delivers the message and returns the reply text,
  * or null. The caller sets *freeSlot to null before the call; when the host
  * stores a function there, the caller frees the reply with it after use. */
-typedef const char* (*SendMessageFn)(const MessageStruct* message,
-                                     FreeOutputFn* freeSlot);
+typedef const char* (*SendMessageFn)(const MessageStruct* message, FreeOutputFn* freeSlot);
 
 /* The host's log function: level, module, component, two further texts (empty
  * from this library), then a printf format and its arguments. */
-typedef void (*LogMessageFn)(int level, const char* module,
-                             const char* component, const char* field1,
-                             const char* field2, const char* format, ...);
+typedef void (*LogMessageFn)(int level, const char* module, const char* component,
+                             const char* field1, const char* field2, const char* format, ...);
 
 /* The host's table handed to initialize. The library copies what it needs and
  * keeps no pointer to the table. */
 typedef struct InitializationStructure {
-  void* word0;             /* not read */
+  void* word0; /* not read */
   SendMessageFn sendMessage;
   LogMessageFn logMessage;
-  void* word3;             /* copied, never read */
-  void* word4;             /* copied, never read */
+  void* word3; /* copied, never read */
+  void* word4; /* copied, never read */
 } InitializationStructure;
 
 /* Module name of every log line of the plug-in; "TessalyAppBL" at load. */

@@ -50,7 +50,8 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::AlertResponseFreeUser(
   }
 
   if (!pendingFreeUserRequest.empty()) {
-    sendDialogAnswerEvent("XELT_ASSETS_TESSALY_FREEUSERS_NOTIFICATION", answer, pendingFreeUserRequest);
+    sendDialogAnswerEvent("XELT_ASSETS_TESSALY_FREEUSERS_NOTIFICATION", answer,
+                          pendingFreeUserRequest);
   }
 
   // The request stays kept while the user reads the plans page, so that the

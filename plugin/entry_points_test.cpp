@@ -24,9 +24,8 @@ class Handlers : public ProcessMessageManager {
   }
   ProcessMessageOutput constant(const std::string&) { return ProcessMessageOutput("Success"); }
   ProcessMessageOutput askHost(const std::string& xmlData) {
-    return ProcessMessageOutput(
-        GetMessageManager()->sendSyncMessageToApplet("FilesPanel_BL", "1.0", "GetFileSyncPref",
-                                                     xmlData));
+    return ProcessMessageOutput(GetMessageManager()->sendSyncMessageToApplet(
+        "FilesPanel_BL", "1.0", "GetFileSyncPref", xmlData));
   }
   ProcessMessageOutput throwing(const std::string&) { throw std::runtime_error("boom"); }
 };
@@ -38,7 +37,8 @@ class EntryPointsTest : public ::testing::Test {
     kLogMessageFnPtr = nullptr;
     BriselUtils::SetLogger(nullptr, nullptr);
   }
-  void bind(const std::string& name, ProcessMessageOutput (Handlers::*handler)(const std::string&)) {
+  void bind(const std::string& name,
+            ProcessMessageOutput (Handlers::*handler)(const std::string&)) {
     ProcessMessageManager::mFunctionMapper[name] = {
         static_cast<ProcessMessageManager::TextHandlerMapper::Function>(handler), &handlers};
   }
@@ -112,7 +112,8 @@ TEST_F(EntryPointsTest, UnknownMessageGetsTheEmptyTextWithNullSlotAndAWarning) {
   bool owned = true;
   EXPECT_EQ(deliver(incoming("NoSuchMessage"), &owned), "");
   EXPECT_FALSE(owned);
-  EXPECT_EQ(host.logMessages(), std::vector<std::string>{"WARN: NoSuchMessage message is not defined"});
+  EXPECT_EQ(host.logMessages(),
+            std::vector<std::string>{"WARN: NoSuchMessage message is not defined"});
 }
 
 TEST_F(EntryPointsTest, BeforeInitializeAMessageIsUnhandledAndSilent) {

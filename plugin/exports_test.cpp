@@ -14,9 +14,9 @@ TEST(ExportsTest, SharedObjectExportsExactlyTheBoundary) {
   std::set<std::string> names;
   for (const auto& symbol : symbols) names.insert(symbol.demangled);
   const std::set<std::string> expected = {
-      "initialize",       "processMessage",
-      "finalize",         "kModuleName",
-      "kLogMessageFnPtr", "briselUtilsLogMessageFnPtr",
+      "initialize",        "processMessage",
+      "finalize",          "kModuleName",
+      "kLogMessageFnPtr",  "briselUtilsLogMessageFnPtr",
       "briselUtilsLogger", "BriselUtils::SetLogger(void*, void*)"};
   EXPECT_EQ(names, expected);
 }

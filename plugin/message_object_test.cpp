@@ -37,9 +37,9 @@ TEST(MessageObjectTest, DefaultsAndTheirCView) {
 
   const MessageStruct* view = message.convertToMessageStruct();
   EXPECT_EQ(view->version, 2);
-  const char* texts[] = {view->targetType,       view->targetID,         view->targetVersion,
-                         view->targetInstanceID, view->sourceID,         view->sourceVersion,
-                         view->sourceInstanceID, view->message,          view->xmlData,
+  const char* texts[] = {view->targetType,       view->targetID, view->targetVersion,
+                         view->targetInstanceID, view->sourceID, view->sourceVersion,
+                         view->sourceInstanceID, view->message,  view->xmlData,
                          view->requestID};
   for (const char* text : texts) EXPECT_NE(text, nullptr);
   EXPECT_STREQ(view->targetType, "Invalid");
@@ -84,9 +84,9 @@ TEST(MessageObjectTest, RecordRoundTripsThroughTheCView) {
 TEST(MessageObjectTest, ValidityNeedsTheRecordAndItsNineTexts) {
   EXPECT_FALSE(MessageObject::IsValidMessageStruct(nullptr));
   const char* MessageStruct::*fields[] = {
-      &MessageStruct::targetType,   &MessageStruct::targetID,         &MessageStruct::targetVersion,
-      &MessageStruct::targetInstanceID, &MessageStruct::sourceID,     &MessageStruct::sourceVersion,
-      &MessageStruct::sourceInstanceID, &MessageStruct::message,      &MessageStruct::xmlData};
+      &MessageStruct::targetType,       &MessageStruct::targetID, &MessageStruct::targetVersion,
+      &MessageStruct::targetInstanceID, &MessageStruct::sourceID, &MessageStruct::sourceVersion,
+      &MessageStruct::sourceInstanceID, &MessageStruct::message,  &MessageStruct::xmlData};
   for (size_t i = 0; i < std::size(fields); ++i) {
     MessageStruct record = fullRecord(2);
     record.*fields[i] = nullptr;
@@ -136,9 +136,9 @@ TEST(MessageObjectXmlTest, WritesTheFieldsInOrderWithAnXmlPayloadAsChild) {
     }
   }
   const std::vector<std::string> expected = {
-      "requestID", "targetType", "targetID", "targetVersion", "targetInstanceID",
-      "sourceID",  "sourceVersion", "sourceInstanceID", "message", "isAsync",
-      "enableLog", "mainThread", "isMsgExternal", "xmlData"};
+      "requestID", "targetType",    "targetID",         "targetVersion", "targetInstanceID",
+      "sourceID",  "sourceVersion", "sourceInstanceID", "message",       "isAsync",
+      "enableLog", "mainThread",    "isMsgExternal",    "xmlData"};
   EXPECT_EQ(names, expected);
   std::string value;
   ASSERT_TRUE(parser.stringValueForXQuery("//command/isAsync", value));
@@ -212,11 +212,13 @@ TEST(MessageObjectXmlTest, EnableLogIsFalseOnlyForTheExactWord) {
       {"<command><enableLog>False</enableLog></command>", true},
       {"<command><enableLog>0</enableLog></command>", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(MessageObject(std::string(c.xml)).enableLog, c.enableLog) << c.xml;
+  for (const Case& c : cases)
+    EXPECT_EQ(MessageObject(std::string(c.xml)).enableLog, c.enableLog) << c.xml;
 }
 
 TEST(MessageObjectXmlTest, CommandNeedNotBeTheRoot) {
-  MessageObject read(std::string("<envelope><command><message>Deep</message></command></envelope>"));
+  MessageObject read(
+      std::string("<envelope><command><message>Deep</message></command></envelope>"));
   EXPECT_EQ(read.message, "Deep");
 }
 

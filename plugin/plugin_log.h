@@ -10,7 +10,8 @@
 // arguments. Outside texts travel only as arguments.
 template <typename... Args>
 void PluginLog(int level, const char* component, const char* format, Args... args) {
-  if (LogMessageFn fn = kLogMessageFnPtr) fn(level, kModuleName, component, "", "", format, args...);
+  if (LogMessageFn fn = kLogMessageFnPtr)
+    fn(level, kModuleName, component, "", "", format, args...);
 }
 
 #endif  // TESSALY_PLUGIN_PLUGIN_LOG_H_

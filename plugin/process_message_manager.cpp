@@ -69,11 +69,10 @@ std::string ProcessMessageManager::sendMessage(MessageObject& message) {
   return gateway.sendMessageToHost(message);
 }
 
-std::string ProcessMessageManager::sendToTarget(const char* targetType,
-                                                const std::string& targetID,
+std::string ProcessMessageManager::sendToTarget(const char* targetType, const std::string& targetID,
                                                 const std::string& targetVersion,
-                                                const std::string& name,
-                                                const std::string& xmlData, bool isAsync) {
+                                                const std::string& name, const std::string& xmlData,
+                                                bool isAsync) {
   MessageObject message;
   message.targetType = targetType;
   message.targetID = targetID;

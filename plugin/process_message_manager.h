@@ -54,8 +54,7 @@ class ProcessMessageManager {
                                               const std::string& name, const std::string& xmlData);
   virtual std::string sendAsyncMessageToApplet(const std::string& targetID,
                                                const std::string& targetVersion,
-                                               const std::string& name,
-                                               const std::string& xmlData);
+                                               const std::string& name, const std::string& xmlData);
   // Sends a copy of the message to the applet's parent, asking the core for
   // the relation first while it is not known.
   virtual std::string sendMessageToParent(const MessageObject& message);

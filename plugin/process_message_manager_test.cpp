@@ -34,7 +34,6 @@ class TestManager : public ProcessMessageManager {
   std::vector<std::string> calls;
 };
 
-
 class ProcessMessageManagerTest : public ::testing::Test {
  protected:
   void SetUp() override { manager.initialize(kArguments, host.table()); }

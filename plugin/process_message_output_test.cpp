@@ -17,7 +17,8 @@ TEST(ProcessMessageOutputTest, ConstantAnswerComesBackAsTheSamePointerWithNullSl
 }
 
 TEST(ProcessMessageOutputTest, EmptyBuiltAnswerIsAConstantEmptyText) {
-  for (const ProcessMessageOutput& output : {ProcessMessageOutput(), ProcessMessageOutput(std::string())}) {
+  for (const ProcessMessageOutput& output :
+       {ProcessMessageOutput(), ProcessMessageOutput(std::string())}) {
     FreeOutputFn slot = &ProcessMessageOutput::FreeOutput;
     const char* text = output.GetOutput(&slot);
     EXPECT_STREQ(text, "");

@@ -30,11 +30,12 @@ std::vector<std::string> messagesOf(const std::vector<LogLine>& lines) {
 
 }  // namespace
 
-void RecordingLogger::log(int level, const char* text, const char* component,
-                          const char* format, ...) {
+void RecordingLogger::log(int level, const char* text, const char* component, const char* format,
+                          ...) {
   va_list args;
   va_start(args, format);
-  mLines.push_back({level, "", TextOrNullMark(component), TextOrNullMark(text), FormatLine(format, args)});
+  mLines.push_back(
+      {level, "", TextOrNullMark(component), TextOrNullMark(text), FormatLine(format, args)});
   va_end(args);
 }
 
@@ -55,13 +56,13 @@ GlobalLogCapture::~GlobalLogCapture() {
 std::vector<std::string> GlobalLogCapture::messages() const { return messagesOf(mLines); }
 
 void GlobalLogCapture::logFunction(int level, const char* module, const char* component,
-                                   const char* field1, const char* field2,
-                                   const char* format, ...) {
+                                   const char* field1, const char* field2, const char* format,
+                                   ...) {
   if (sCurrent == nullptr) return;
   va_list args;
   va_start(args, format);
-  LogLine line{level, TextOrNullMark(module), TextOrNullMark(component), TextOrNullMark(field1) + TextOrNullMark(field2),
-               FormatLine(format, args)};
+  LogLine line{level, TextOrNullMark(module), TextOrNullMark(component),
+               TextOrNullMark(field1) + TextOrNullMark(field2), FormatLine(format, args)};
   va_end(args);
   sCurrent->mLines.push_back(line);
 }

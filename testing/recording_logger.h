@@ -14,10 +14,10 @@ namespace testhost {
 // One log line as a target received it, with the format already expanded.
 struct LogLine {
   int level = 0;
-  std::string module;     // empty for lines that reached a logger object
+  std::string module;  // empty for lines that reached a logger object
   std::string component;
-  std::string text;       // the second argument of a logger object; empty
-  std::string message;    // the formatted line
+  std::string text;     // the second argument of a logger object; empty
+  std::string message;  // the formatted line
 };
 
 // Expands a printf format with its arguments; marks a null format.
@@ -28,8 +28,7 @@ std::string TextOrNullMark(const char* text);
 
 class RecordingLogger : public BriselUtils::ILogger {
  public:
-  void log(int level, const char* text, const char* component,
-           const char* format, ...) override;
+  void log(int level, const char* text, const char* component, const char* format, ...) override;
 
   // Lines received, in order.
   const std::vector<LogLine>& lines() const { return mLines; }
@@ -59,9 +58,8 @@ class GlobalLogCapture {
   void clear() { mLines.clear(); }
 
  private:
-  static void logFunction(int level, const char* module, const char* component,
-                          const char* field1, const char* field2,
-                          const char* format, ...);
+  static void logFunction(int level, const char* module, const char* component, const char* field1,
+                          const char* field2, const char* format, ...);
   static GlobalLogCapture* sCurrent;
   std::vector<LogLine> mLines;
 };

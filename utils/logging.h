@@ -9,9 +9,8 @@ extern "C" {
 // The calling form of the host's log function: level, module, component, two
 // further texts (always empty from this library), a printf format and its
 // arguments.
-typedef void (*BriselLogMessageFn)(int level, const char* module,
-                                   const char* component, const char* field1,
-                                   const char* field2, const char* format, ...);
+typedef void (*BriselLogMessageFn)(int level, const char* module, const char* component,
+                                   const char* field1, const char* field2, const char* format, ...);
 
 // Process-wide log function; null means none. Zero at load.
 BRISEL_EXPORT extern BriselLogMessageFn briselUtilsLogMessageFnPtr;
@@ -33,8 +32,7 @@ class ILogger {
   virtual void reserved4() {}
   virtual void reserved5() {}
   virtual void reserved6() {}
-  virtual void log(int level, const char* text, const char* component,
-                   const char* format, ...) = 0;
+  virtual void log(int level, const char* text, const char* component, const char* format, ...) = 0;
 
  protected:
   ~ILogger() = default;
@@ -52,8 +50,7 @@ inline constexpr const char* kBriselUtilsModule = "BriselUtils";
 // `format` is always a fixed text of the library; outside texts travel only as
 // its arguments (C types: const char*, int, ...).
 template <typename... Args>
-void LogLine(void* logger, int level, const char* component,
-             const char* format, Args... args) {
+void LogLine(void* logger, int level, const char* component, const char* format, Args... args) {
   if (logger != nullptr) {
     static_cast<ILogger*>(logger)->log(level, "", component, format, args...);
     return;
