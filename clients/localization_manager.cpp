@@ -15,6 +15,9 @@ const char kLocalizeMessage[] = "LocalizeData";
 const char kDefaultDictionaryFolder[] = "Dictionary";
 const char kPrefixHead[] = "$$$/XELT/";
 
+// Filled texts end up in dialogs; no real one comes near this.
+constexpr size_t kMaxFilledTextBytes = 1 << 20;
+
 std::string Placeholder(int index) { return "{" + std::to_string(index) + "}"; }
 
 // True when the first "=" sits inside the span from the first "{|" to the
@@ -74,9 +77,23 @@ std::string LocalizationManager::LocalizeString(const std::string& key, va_list 
   // The walk ends at the terminating null pointer, never at the number of
   // placeholders, so a text with more placeholders than arguments reads no
   // argument past the end of the list.
+  // Each argument may hold a later placeholder, so the text can grow by a
+  // product of the argument sizes; filling stops before it passes the bound.
   int index = 0;
   for (const char* argument = first; argument != nullptr; argument = va_arg(args, const char*)) {
-    StringUtils::Replace(text, Placeholder(index), argument);
+    const std::string placeholder = Placeholder(index);
+    const std::string value = argument;
+    size_t occurrences = 0;
+    for (size_t at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, at + placeholder.size())) {
+      ++occurrences;
+    }
+    if (occurrences > 0 && value.size() > placeholder.size() &&
+        (text.size() >= kMaxFilledTextBytes ||
+         occurrences > (kMaxFilledTextBytes - text.size()) / (value.size() - placeholder.size()))) {
+      break;
+    }
+    StringUtils::Replace(text, placeholder, value);
     ++index;
   }
   return text;

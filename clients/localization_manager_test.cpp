@@ -334,6 +334,17 @@ TEST_F(LocalizationManagerTest, ReplacementsRunInOrderOnTheGrowingText) {
             "ten1");
 }
 
+TEST_F(LocalizationManagerTest, ChainedPlaceholdersCannotMultiplyTheTextWithoutBound) {
+  // 20000 copies of "{1}" filled with a 100 KB text would make 2 GB.
+  std::string copies;
+  for (int i = 0; i < 20000; ++i) copies += "{1}";
+  const std::string large(100000, 'd');
+  const std::string text =
+      localizer.LocalizeString("Limit={0}", copies.c_str(), large.c_str(), nullptr);
+  EXPECT_EQ(text, copies);
+  EXPECT_EQ(localizer.LocalizeString("Small={0}", "{1}{1}", "ab", nullptr), "abab");
+}
+
 TEST(ReplacePlaceholderInStringTest, ReplacesEveryOccurrenceOfThatIndexOnly) {
   struct Case {
     std::string text;

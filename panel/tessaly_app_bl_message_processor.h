@@ -48,6 +48,7 @@ class TessalyAppBLMessageProcessor : public ProcessMessageManager {
   PrefsManagerWrapper* getPrefManager();
 
   // Preferences, file-sync requests and the analytics sender.
+  // The preferences service's reply to a synchronous request; "" without one.
   std::string sendSyncMessageToPrefManager(const std::string& name, const std::string& payload);
   // The preferences service's reply to "GetValue", unchanged; "" when the
   // request could not be built.
@@ -56,22 +57,38 @@ class TessalyAppBLMessageProcessor : public ProcessMessageManager {
   // Sends "SetValue" and drops the reply; false when nothing was sent.
   bool setPreference(const std::string& appID, const std::string& key, const std::string& value,
                      bool global, bool persist);
+  // Asks FilesPanel_BL to turn sync on for the active cloud and drops the
+  // reply; false when nothing was sent.
   bool turnFileSyncOn();
+  // FilesPanel_BL's reply to "GetFileSyncPref" for the active cloud, unchanged.
   std::string getFileSyncPref();
+  // Sends the event asynchronously to the analytics extension; its reply,
+  // which no caller needs.
   std::string sendAnalytics(Analytics::VXREvent& event);
 
-  // Localization table.
+  // Localization table: fills the 25 text members and the localized-string
+  // map, each text the host's translation or the key's default.
   void initLocalization();
 
-  // Identity from the container profile.
+  // Identity from the container profile, asked afresh on every call.
+  // The profile's user GUID, else a new random one; never empty.
   std::string getUserGuid();
+  // The profile's access token, "" when there is none, behind "bearer " when
+  // asked; "Failure" alone when the profile is not XML.
   std::string getAuthTokenInternal(bool withBearerPrefix);
 
   // UI applet start-up and the Init payload.
+  // Loads the UI applet, prepares texts and flags, sends "INIT" and records
+  // the sender's view: "Success"; "<error/>", no "INIT", when the payload is
+  // not XML.
   ProcessMessageOutput Init(const MessageObject& message);
+  // "Success" when the payload is XML, else "<error/>".
   ProcessMessageOutput ShowView(const std::string& payload);
+  // Forgets the view whose instance identifier is the payload; always "0".
   ProcessMessageOutput OnUIQuit(const MessageObject& message);
+  // Asks the host core to load the UI applet; the reply is dropped.
   void loadUIApplet();
+  // The "INIT" document for the UI applet; always one with root `xmldata`.
   std::string initializeUI();
 
   // Browse analytics: each records one event and never rejects a payload,
@@ -205,14 +222,15 @@ class TessalyAppBLMessageProcessor : public ProcessMessageManager {
   ProcessMessageOutput ShowMoodshelfSyncStatusBar(const std::string& payload);
   ProcessMessageOutput HideMoodshelfSyncStatusBar(const std::string& payload);
 
-  // Request attributes and view-set queries.
-  // Fills assetId and category from the payload's first `assetId` and
-  // `category`; a value not found stays as passed; an empty category becomes
-  // "all_categories".
   // Sends the analytics event of a dialog answer: `eventCode` with the answer
   // as its "_PVALUE" parameter and the kept request's category and asset.
   void sendDialogAnswerEvent(const std::string& eventCode, const std::string& answer,
                              const std::string& request);
+
+  // Request attributes and view-set queries.
+  // Fills assetId and category from the payload's first `assetId` and
+  // `category`; a value not found stays as passed; an empty category becomes
+  // "all_categories".
   void getAttributesFromXml(const std::string& payload, std::string& assetId,
                             std::string& category);
   // True when viewInstances holds exactly this identifier.
