@@ -106,26 +106,33 @@ std::string MessageObject::ConvertToXMLString() const {
         {"sourceInstanceID", &sourceInstanceID},
         {"message", &message},
     };
-    for (const auto& [name, value] : texts) document.addChildToNode(name, *value, root);
-    document.addChildToNode("isAsync", kBoolTexts[isAsync], root);
-    document.addChildToNode("enableLog", kBoolTexts[enableLog], root);
-    document.addChildToNode("mainThread", kBoolTexts[mainThread], root);
-    document.addChildToNode("isMsgExternal", kBoolTexts[isMsgExternal], root);
+    // The wrapper refuses texts that XML cannot hold; a field left out that
+    // way must not pass for a complete message.
+    bool complete = true;
+    for (const auto& [name, value] : texts) {
+      complete = document.addChildToNode(name, *value, root) && complete;
+    }
+    complete = document.addChildToNode("isAsync", kBoolTexts[isAsync], root) && complete;
+    complete = document.addChildToNode("enableLog", kBoolTexts[enableLog], root) && complete;
+    complete = document.addChildToNode("mainThread", kBoolTexts[mainThread], root) && complete;
+    complete =
+        document.addChildToNode("isMsgExternal", kBoolTexts[isMsgExternal], root) && complete;
     void* payloadElement = nullptr;
-    document.addChildToNode("xmlData", "", root, payloadElement);
+    complete = document.addChildToNode("xmlData", "", root, payloadElement) && complete;
 
-    if (!xmlData.empty()) {
+    if (complete && !xmlData.empty()) {
       BriselUtils::XMLParser payload;
       void* payloadRoot = nullptr;
       if (payload.initWithXMLString(xmlData) && payload.getRootNode(payloadRoot) &&
           payloadRoot != nullptr) {
-        document.addChildToNode(payloadRoot, document.getNodeForXQuery("//command/xmlData"));
+        complete =
+            document.addChildToNode(payloadRoot, document.getNodeForXQuery("//command/xmlData"));
       } else {
-        document.setValueForXQuery("//command/xmlData", xmlData);
+        complete = document.setValueForXQuery("//command/xmlData", xmlData);
       }
     }
     std::string out;
-    if (!document.getXMLString(out)) return "<undefined/>";
+    if (!complete || !document.getXMLString(out)) return "<undefined/>";
     return out;
   } catch (const std::exception&) {
     return "<undefined/>";

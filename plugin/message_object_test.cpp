@@ -184,6 +184,27 @@ TEST(MessageObjectXmlTest, PlainTextPayloadIsWrittenEscapedAndReadBackEscaped) {
   EXPECT_EQ(MessageObject(xml).xmlData, "a &lt; b");
 }
 
+TEST(MessageObjectXmlTest, FieldThatXmlCannotHoldGivesUndefinedNotAPartialDocument) {
+  struct Case {
+    const char* label;
+    std::string MessageObject::*field;
+    std::string value;
+  };
+  const std::vector<Case> cases = {
+      {"control character in message", &MessageObject::message,
+       "a\x01"
+       "b"},
+      {"invalid UTF-8 in sourceID", &MessageObject::sourceID, "\xff\xfe"},
+      {"control character in a text payload", &MessageObject::xmlData, "bad \x02 text"},
+  };
+  for (const Case& c : cases) {
+    MessageObject message;
+    message.message = "Ping";
+    message.*c.field = c.value;
+    EXPECT_EQ(message.ConvertToXMLString(), "<undefined/>") << c.label;
+  }
+}
+
 TEST(MessageObjectXmlTest, EmptyPayloadStaysEmpty) {
   MessageObject message;
   message.message = "Ping";
