@@ -129,10 +129,9 @@ void FakeHost::hostLog(int level, const char* module, const char* component, con
   if (sCurrent == nullptr) return;
   va_list args;
   va_start(args, format);
-  LogLine line{level, TextOrNullMark(module), TextOrNullMark(component),
-               TextOrNullMark(field1) + TextOrNullMark(field2), FormatLine(format, args)};
+  sCurrent->mLogLines.push_back(
+      HostLogLine(level, module, component, field1, field2, format, args));
   va_end(args);
-  sCurrent->mLogLines.push_back(line);
 }
 
 }  // namespace testhost

@@ -18,6 +18,12 @@ std::string FormatLine(const char* format, va_list args) {
   return out;
 }
 
+LogLine HostLogLine(int level, const char* module, const char* component, const char* field1,
+                    const char* field2, const char* format, va_list args) {
+  return {level, TextOrNullMark(module), TextOrNullMark(component),
+          TextOrNullMark(field1) + TextOrNullMark(field2), FormatLine(format, args)};
+}
+
 std::string TextOrNullMark(const char* text) { return text ? text : "<null>"; }
 
 namespace {
@@ -61,10 +67,8 @@ void GlobalLogCapture::logFunction(int level, const char* module, const char* co
   if (sCurrent == nullptr) return;
   va_list args;
   va_start(args, format);
-  LogLine line{level, TextOrNullMark(module), TextOrNullMark(component),
-               TextOrNullMark(field1) + TextOrNullMark(field2), FormatLine(format, args)};
+  sCurrent->mLines.push_back(HostLogLine(level, module, component, field1, field2, format, args));
   va_end(args);
-  sCurrent->mLines.push_back(line);
 }
 
 }  // namespace testhost

@@ -23,6 +23,11 @@ struct LogLine {
 // Expands a printf format with its arguments; marks a null format.
 std::string FormatLine(const char* format, va_list args);
 
+// A line of the host's log function as recorded; the two further fields are
+// joined into `text`.
+LogLine HostLogLine(int level, const char* module, const char* component, const char* field1,
+                    const char* field2, const char* format, va_list args);
+
 // A text argument as recorded: "<null>" for a null pointer.
 std::string TextOrNullMark(const char* text);
 
