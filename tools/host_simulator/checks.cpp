@@ -76,7 +76,7 @@ CheckResult CheckAnswer(const Session& session, const Exchange& exchange, const 
 
 CheckResult CheckSent(const Session& session, const Exchange& exchange, const Expectation& e) {
   CheckResult result;
-  std::string what = e.message.empty() ? "a message" : e.message;
+  std::string what = e.message.empty() ? (e.count == 0 ? "message" : "a message") : e.message;
   if (!e.targetID.empty() || !e.targetType.empty()) {
     what += " to " + (e.targetType.empty() || e.targetType == "Applet" ? e.targetID
                       : e.targetID.empty()                             ? e.targetType
