@@ -57,12 +57,15 @@ inline std::string Describe(const testhost::HostMessage& m) {
   return text;
 }
 
-// Every field of an outgoing applet message but its payload.
+// Every field of a message the panel sent but its payload: an applet message
+// by default, or another target type such as the command centre's.
 inline void ExpectSentByPanel(const testhost::HostMessage& m, const std::string& targetID,
-                              const std::string& name, bool isAsync) {
-  EXPECT_EQ(m.targetType, "Applet") << name;
+                              const std::string& name, bool isAsync,
+                              const std::string& targetType = "Applet",
+                              const std::string& targetVersion = "1.0") {
+  EXPECT_EQ(m.targetType, targetType) << name;
   EXPECT_EQ(m.targetID, targetID) << name;
-  EXPECT_EQ(m.targetVersion, "1.0") << name;
+  EXPECT_EQ(m.targetVersion, targetVersion) << name;
   EXPECT_EQ(m.targetInstanceID, "") << name;
   EXPECT_EQ(m.sourceID, "TessalyPanel_BL") << name;
   EXPECT_EQ(m.sourceVersion, "1.0") << name;

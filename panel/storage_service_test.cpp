@@ -31,15 +31,7 @@ class StorageServiceTest : public paneltest::PanelTest {
 // Every field of a command-centre request but its payload.
 void ExpectCommandCentreRequest(const HostMessage& m, const std::string& name,
                                 const std::string& targetID, bool isAsync) {
-  EXPECT_EQ(m.targetType, "CmdCtr") << name;
-  EXPECT_EQ(m.targetID, targetID) << name;
-  EXPECT_EQ(m.targetVersion, "") << name;
-  EXPECT_EQ(m.targetInstanceID, "") << name;
-  EXPECT_EQ(m.sourceID, "TessalyPanel_BL") << name;
-  EXPECT_EQ(m.sourceVersion, "1.0") << name;
-  EXPECT_EQ(m.sourceInstanceID, paneltest::kInstance) << name;
-  EXPECT_EQ(m.message, name);
-  EXPECT_EQ(m.isAsync, isAsync) << name;
+  ExpectSentByPanel(m, targetID, name, isAsync, "CmdCtr", "");
 }
 
 void ExpectIsAppRunning(const HostMessage& m) {

@@ -250,7 +250,6 @@ TEST_F(ProcessMessageManagerTest, RegistryIsEmptyWithoutCreatableInstances) {
   EXPECT_FALSE(ProcessMessageManager::removeInstance("inst"));
   EXPECT_FALSE(ProcessMessageManager::removeInstance(static_cast<ProcessMessageManager*>(nullptr)));
   EXPECT_EQ(manager.finalize("bye"), 0);
-  EXPECT_EQ(manager.getExternalGateway(), manager.getExternalGateway());
 }
 
 TEST_F(ProcessMessageManagerTest, FinalizeDeletesRegisteredInstances) {

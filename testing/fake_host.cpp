@@ -66,11 +66,7 @@ std::vector<std::string> FakeHost::messageNamesTo(const std::string& targetID) c
   return out;
 }
 
-std::vector<std::string> FakeHost::logMessages() const {
-  std::vector<std::string> out;
-  for (const LogLine& line : mLogLines) out.push_back(line.message);
-  return out;
-}
+std::vector<std::string> FakeHost::logMessages() const { return MessagesOf(mLogLines); }
 
 const FakeHost::Rule* FakeHost::findRule(const std::string& targetID,
                                          const std::string& message) const {

@@ -26,15 +26,11 @@ LogLine HostLogLine(int level, const char* module, const char* component, const 
 
 std::string TextOrNullMark(const char* text) { return text ? text : "<null>"; }
 
-namespace {
-
-std::vector<std::string> messagesOf(const std::vector<LogLine>& lines) {
+std::vector<std::string> MessagesOf(const std::vector<LogLine>& lines) {
   std::vector<std::string> out;
   for (const LogLine& line : lines) out.push_back(line.message);
   return out;
 }
-
-}  // namespace
 
 void RecordingLogger::log(int level, const char* text, const char* component, const char* format,
                           ...) {
@@ -45,7 +41,7 @@ void RecordingLogger::log(int level, const char* text, const char* component, co
   va_end(args);
 }
 
-std::vector<std::string> RecordingLogger::messages() const { return messagesOf(mLines); }
+std::vector<std::string> RecordingLogger::messages() const { return MessagesOf(mLines); }
 
 GlobalLogCapture* GlobalLogCapture::sCurrent = nullptr;
 
@@ -59,7 +55,7 @@ GlobalLogCapture::~GlobalLogCapture() {
   sCurrent = nullptr;
 }
 
-std::vector<std::string> GlobalLogCapture::messages() const { return messagesOf(mLines); }
+std::vector<std::string> GlobalLogCapture::messages() const { return MessagesOf(mLines); }
 
 void GlobalLogCapture::logFunction(int level, const char* module, const char* component,
                                    const char* field1, const char* field2, const char* format,

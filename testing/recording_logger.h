@@ -28,6 +28,9 @@ std::string FormatLine(const char* format, va_list args);
 LogLine HostLogLine(int level, const char* module, const char* component, const char* field1,
                     const char* field2, const char* format, va_list args);
 
+// The formatted texts of the lines, in order.
+std::vector<std::string> MessagesOf(const std::vector<LogLine>& lines);
+
 // A text argument as recorded: "<null>" for a null pointer.
 std::string TextOrNullMark(const char* text);
 
