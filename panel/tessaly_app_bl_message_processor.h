@@ -18,7 +18,7 @@ class CmdCntrClient;
 class PrefsManagerWrapper;
 struct ContainerClientInfo;
 namespace Analytics {
-class VXREvent;
+struct VXREvent;
 }
 
 class TessalyAppBLMessageProcessor : public ProcessMessageManager {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build, the
-# sanitizer build (leak detection on), and the 32-bit layout check of the C
+# clang build, the sanitizer build (leak detection on), and the 32-bit layout check of the C
 # boundary header. Fails on the first failure.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -15,6 +15,10 @@ done
 echo "== normal build"
 "$ROOT/scripts/build.sh" release
 ctest --test-dir "$ROOT/build/release" --output-on-failure -j "$jobs"
+
+echo "== clang build"
+"$ROOT/scripts/build.sh" clang
+ctest --test-dir "$ROOT/build/clang" --output-on-failure -j "$jobs"
 
 echo "== sanitizer build"
 "$ROOT/scripts/build.sh" asan
