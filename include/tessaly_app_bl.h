@@ -37,6 +37,12 @@ typedef struct MessageStruct {
   bool isMsgExternal;    /* read whatever the version */
 } MessageStruct;
 
+/* Reads one flag byte of a MessageStruct. A host whose boolean is a byte may
+ * store any non-zero value for true, and loading such a byte as a bool is
+ * undefined in C and C++ alike: every flag of a record that came from the
+ * other side is read through this. */
+static inline bool TessalyFlagIsSet(const bool* flag) { return *(const unsigned char*)flag != 0; }
+
 /* Frees a text that came with it; stored in a slot by whoever owns the text. */
 typedef bool (*FreeOutputFn)(const void* text);
 
@@ -64,6 +70,11 @@ typedef struct InitializationStructure {
 TESSALY_API extern const char* kModuleName;
 /* The host's log function, stored by initialize; null at load. */
 TESSALY_API extern LogMessageFn kLogMessageFnPtr;
+/* The utility library's log targets: its log function (set to the host's by
+ * initialize) and a logger object; both null at load. The host may read and
+ * write them; a line goes to the function when one is set. */
+TESSALY_API extern LogMessageFn briselUtilsLogMessageFnPtr;
+TESSALY_API extern void* briselUtilsLogger;
 
 /* Starts the library with the CommandLineArguments XML text and the host's
  * table. Null arguments: 0 and no other effect. Otherwise the result of the

@@ -7,38 +7,11 @@
 #include <string.h>
 
 #include "include/tessaly_app_bl.h"
+#include "plugin/c_host_support.h"
 
 typedef int (*InitializeFn)(const char*, const InitializationStructure*);
 typedef const char* (*ProcessMessageFn)(const MessageStruct*, FreeOutputFn*);
 typedef int (*FinalizeFn)(const char*);
-
-static int logLines = 0;
-
-static void hostLog(int level, const char* module, const char* component, const char* field1,
-                    const char* field2, const char* format, ...) {
-  (void)level;
-  (void)module;
-  (void)component;
-  (void)field1;
-  (void)field2;
-  (void)format;
-  ++logLines;
-}
-
-static const char* hostSend(const MessageStruct* message, FreeOutputFn* freeSlot) {
-  (void)message;
-  *freeSlot = NULL;
-  return NULL;
-}
-
-static int failures = 0;
-
-static void check(int condition, const char* what) {
-  if (!condition) {
-    fprintf(stderr, "FAILED: %s\n", what);
-    ++failures;
-  }
-}
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -58,28 +31,16 @@ int main(int argc, char** argv) {
 
   InitializationStructure table;
   memset(&table, 0, sizeof table);
-  table.sendMessage = hostSend;
-  table.logMessage = hostLog;
+  table.sendMessage = silentSend;
+  table.logMessage = countingLog;
   const char* arguments =
       "<CommandLineArguments><appletID>TessalyPanel_BL</appletID>"
       "<appletVersion>1.0</appletVersion><appletInstanceID>c-host</appletInstanceID>"
       "</CommandLineArguments>";
   initializeFn(arguments, &table);
-  check(logLines > 0, "initialize logged through the host");
+  check(countedLines > 0, "initialize logged through the host");
 
-  MessageStruct record;
-  memset(&record, 0, sizeof record);
-  record.version = 2;
-  record.targetType = "Applet";
-  record.targetID = "TessalyPanel_BL";
-  record.targetVersion = "1.0";
-  record.targetInstanceID = "c-host";
-  record.sourceID = "TessalyPanel_UI";
-  record.sourceVersion = "1.0";
-  record.sourceInstanceID = "ui";
-  record.message = "NoSuchMessage";
-  record.xmlData = "<xmldata/>";
-  record.enableLog = true;
+  MessageStruct record = panelRecord("NoSuchMessage", "<xmldata/>", "c-host");
 
   FreeOutputFn freeSlot = NULL;
   const char* answer = processFn(&record, &freeSlot);

@@ -6,7 +6,7 @@
 
 namespace {
 
-const char* const kBoolTexts[] = {"false", "true"};
+const char* boolText(bool value) { return value ? "true" : "false"; }
 
 std::string textOf(const char* text) { return text != nullptr ? text : ""; }
 
@@ -28,10 +28,10 @@ MessageObject::MessageObject(const MessageStruct& record) : MessageObject() {
   sourceInstanceID = textOf(record.sourceInstanceID);
   message = textOf(record.message);
   xmlData = textOf(record.xmlData);
-  isAsync = record.isAsync;
-  enableLog = record.enableLog;
-  mainThread = record.mainThread;
-  isMsgExternal = record.isMsgExternal;
+  isAsync = TessalyFlagIsSet(&record.isAsync);
+  enableLog = TessalyFlagIsSet(&record.enableLog);
+  mainThread = TessalyFlagIsSet(&record.mainThread);
+  isMsgExternal = TessalyFlagIsSet(&record.isMsgExternal);
   if (record.version >= 2 && record.requestID != nullptr) requestID = record.requestID;
 }
 
@@ -112,11 +112,10 @@ std::string MessageObject::ConvertToXMLString() const {
     for (const auto& [name, value] : texts) {
       complete = document.addChildToNode(name, *value, root) && complete;
     }
-    complete = document.addChildToNode("isAsync", kBoolTexts[isAsync], root) && complete;
-    complete = document.addChildToNode("enableLog", kBoolTexts[enableLog], root) && complete;
-    complete = document.addChildToNode("mainThread", kBoolTexts[mainThread], root) && complete;
-    complete =
-        document.addChildToNode("isMsgExternal", kBoolTexts[isMsgExternal], root) && complete;
+    complete = document.addChildToNode("isAsync", boolText(isAsync), root) && complete;
+    complete = document.addChildToNode("enableLog", boolText(enableLog), root) && complete;
+    complete = document.addChildToNode("mainThread", boolText(mainThread), root) && complete;
+    complete = document.addChildToNode("isMsgExternal", boolText(isMsgExternal), root) && complete;
     void* payloadElement = nullptr;
     complete = document.addChildToNode("xmlData", "", root, payloadElement) && complete;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "testing/fake_host.h"
 #include "utils/xml_parser.h"
 
@@ -79,6 +81,35 @@ TEST(MessageObjectTest, RecordRoundTripsThroughTheCView) {
   EXPECT_FALSE(view->enableLog);
   EXPECT_TRUE(view->mainThread);
   EXPECT_TRUE(view->isMsgExternal);
+}
+
+// A host whose boolean is a byte may store any non-zero value for true.
+TEST(MessageObjectTest, AnyNonZeroFlagByteReadsAsTrue) {
+  struct Flag {
+    bool MessageStruct::*record;
+    bool MessageObject::*field;
+    const char* element;
+  } flags[] = {{&MessageStruct::isAsync, &MessageObject::isAsync, "isAsync"},
+               {&MessageStruct::enableLog, &MessageObject::enableLog, "enableLog"},
+               {&MessageStruct::mainThread, &MessageObject::mainThread, "mainThread"},
+               {&MessageStruct::isMsgExternal, &MessageObject::isMsgExternal, "isMsgExternal"}};
+  const unsigned char bytes[] = {0x00, 0x01, 0x02, 0x7f, 0x80, 0xff};
+  for (const Flag& flag : flags) {
+    for (unsigned char byte : bytes) {
+      MessageStruct record = fullRecord(2);
+      std::memcpy(&(record.*flag.record), &byte, 1);
+      const MessageObject message(record);
+      const bool expected = byte != 0;
+      EXPECT_EQ(message.*flag.field, expected) << flag.element << " " << int(byte);
+      // The <command/> form writes the flag as a word.
+      BriselUtils::XMLParser form;
+      ASSERT_TRUE(form.initWithXMLString(message.ConvertToXMLString()))
+          << flag.element << " " << int(byte);
+      std::string word;
+      form.stringValueForXQuery(std::string("//command/") + flag.element, word);
+      EXPECT_EQ(word, expected ? "true" : "false") << flag.element << " " << int(byte);
+    }
+  }
 }
 
 TEST(MessageObjectTest, ValidityNeedsTheRecordAndItsNineTexts) {

@@ -120,14 +120,17 @@ std::string ProcessMessageManager::sendAsyncMessageToApplet(const std::string& t
 std::string ProcessMessageManager::sendMessageToParent(const MessageObject& message) {
   if (parentName.empty()) {
     const std::string relation = sendSyncMessageToCore("GetAppletRelation", "");
+    // Both fields come from this reply alone, also when it is no relation.
+    parentName.clear();
+    parentVersion.clear();
     BriselUtils::XMLParser reply;
     void* root = nullptr;
     if (reply.initWithXMLString(relation) && reply.getRootNode(root) && root != nullptr) {
       const std::map<std::string, std::string> fields = reply.getMapFromNode(root);
       auto name = fields.find("relative_name");
       auto version = fields.find("relative_version");
-      parentName = name != fields.end() ? name->second : "";
-      parentVersion = version != fields.end() ? version->second : "";
+      if (name != fields.end()) parentName = name->second;
+      if (version != fields.end()) parentVersion = version->second;
     }
   }
   MessageObject copy(message);

@@ -203,6 +203,28 @@ TEST_F(ProcessMessageManagerTest, RelationWithoutNameIsAskedAgainNextTime) {
   }
 }
 
+// Each question replaces both cached fields: a version from an earlier reply
+// that named no parent must not outlive a later reply that is no relation.
+TEST_F(ProcessMessageManagerTest, RelationReplyReplacesTheWholeCache) {
+  const char* const versionOnly = "<relation><relative_version>7.5</relative_version></relation>";
+  const char* const replies[] = {"not xml", "", "<relation/>"};
+  for (const char* reply : replies) {
+    TestManager fresh;
+    fresh.initialize("<CommandLineArguments/>", host.table());
+    host.answer("", "GetAppletRelation", versionOnly);
+    fresh.sendMessageToParent("First", "", false);
+    host.clearMessages();
+    host.answer("", "GetAppletRelation", reply);
+    fresh.sendMessageToParent("Second", "", false);
+    const auto& sent = host.messages();
+    ASSERT_EQ(sent.size(), 2u) << reply;
+    EXPECT_EQ(sent[0].message, "GetAppletRelation") << reply;
+    EXPECT_EQ(sent[1].message, "Second") << reply;
+    EXPECT_EQ(sent[1].targetID, "") << reply;
+    EXPECT_EQ(sent[1].targetVersion, "") << reply;
+  }
+}
+
 TEST_F(ProcessMessageManagerTest, HighDPIIsTrueOnlyForOne) {
   EXPECT_TRUE(manager.highDPI());
   struct Case {

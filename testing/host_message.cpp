@@ -20,12 +20,12 @@ HostMessage HostMessage::FromStruct(const MessageStruct& record) {
   out.sourceInstanceID = TextOrNullMark(record.sourceInstanceID);
   out.message = TextOrNullMark(record.message);
   out.xmlData = TextOrNullMark(record.xmlData);
-  out.isAsync = record.isAsync;
-  out.enableLog = record.enableLog;
-  out.mainThread = record.mainThread;
+  out.isAsync = TessalyFlagIsSet(&record.isAsync);
+  out.enableLog = TessalyFlagIsSet(&record.enableLog);
+  out.mainThread = TessalyFlagIsSet(&record.mainThread);
   out.hasRequestID = record.requestID != nullptr;
   out.requestID = record.requestID ? record.requestID : "";
-  out.isMsgExternal = record.isMsgExternal;
+  out.isMsgExternal = TessalyFlagIsSet(&record.isMsgExternal);
   return out;
 }
 
