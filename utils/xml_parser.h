@@ -7,7 +7,11 @@
 // Handle lifetimes: a node handle is valid while the document that holds it
 // lives (its parser's, or the one it was moved into); a node detached with
 // deleteNode, or created and not yet attached, lives until its parser dies. A
-// node-list handle lives as long as the parser that returned it.
+// node-list handle lives as long as the parser that returned it. No later
+// operation on any parser frees a node a handle refers to.
+//
+// Texts: every text the parser hands out is UTF-8, and every document it
+// writes parses again with the same texts.
 #ifndef TESSALY_UTILS_XML_PARSER_H_
 #define TESSALY_UTILS_XML_PARSER_H_
 
@@ -44,11 +48,13 @@ class XMLParser {
 
   // Reads the whole file and parses it leniently (recoverable markup errors are
   // repaired). False, parser left empty, when the file cannot be read or holds
-  // no usable document, or when the parser already holds one (kept).
+  // no usable document (one with a NUL byte, or with text that is not UTF-8,
+  // included), or when the parser already holds one (kept).
   bool initWithXMLPath(const std::string& path);
   // Parses `xml` strictly. False, parser left empty, for text that is not a
-  // well-formed document; false and the first document kept when initialized.
-  // Documents with an internal DTD subset are refused either way.
+  // well-formed document (one with a NUL byte included); false and the first
+  // document kept when initialized. Documents with an internal DTD subset are
+  // refused either way.
   bool initWithXMLString(const std::string& xml);
 
   // Replaces the file at `path` atomically with the pretty-printed document in
@@ -107,25 +113,45 @@ class XMLParser {
   // Attribute name -> attribute value. Empty on failure.
   std::map<std::string, std::string> getAttrsMapOfNode(void* node);
 
+  // Names are checked with IsXmlName and texts with IsXmlText (xml_text.h):
+  // a building operation given either that XML cannot hold refuses it and
+  // changes nothing, so that what the parser writes always parses again.
+
   // out = a new, unattached element `name` holding the text `value`; it lives
   // until this parser dies unless moved into another document. False, out
-  // unchanged, when `name` is not a valid XML name.
+  // unchanged, for a refused name or text.
   bool createNodeWithNameAndValue(const std::string& name, const std::string& value, void*& out);
   // Appends a new element `name` with the text `value` as the last child of
-  // the element `parent`; out (when given) = the new element.
+  // the element `parent`; out (when given) = the new element. False, nothing
+  // added, for a refused name or text or a parent that is not an element.
   bool addChildToNode(const std::string& name, const std::string& value, void* parent);
   bool addChildToNode(const std::string& name, const std::string& value, void* parent, void*& out);
+  // The same for a text that comes from a peer and must reach the document:
+  // what XML cannot hold is replaced by U+FFFD (ToXmlText) and the replacement
+  // is logged at level 20, naming the element. False only when the element
+  // cannot be added at all (a refused name, a null or non-element parent).
+  bool addChildWithPeerText(const std::string& name, const std::string& text, void* parent);
+  bool addChildWithPeerText(const std::string& name, const std::string& text, void* parent,
+                            void*& out);
   // Detaches `node` from wherever it is (any parser's document) and appends it
   // as the last child of the element `parent`. False, nothing moved, when
   // either is null, parent is not an element or lies inside node.
   bool addChildToNode(void* node, void* parent);
-  // Sets the attribute name = value on the element `node`.
+  // Sets the attribute name = value on the element `node`; an attribute of
+  // that name gets the new value, and handles to its old text stay valid.
+  // False, nothing changed, for a refused name or text.
   bool addAttributeToNode(void* node, const std::string& name, const std::string& value);
   // One addChildToNode(key, value, parent) per entry in key order; the result
   // of the last one. False, nothing added, for an empty map.
   bool addMapToNode(void* parent, const std::map<std::string, std::string>& map);
-  // Replaces the children of the first node selected by one text node holding
-  // `value` (written escaped). False when nothing is selected.
+  // Replaces the content of the first node selected by `value`, always as
+  // text (markup in it is escaped when written): an element's or attribute's
+  // children become one text node (old ones stay valid, detached); a text,
+  // comment or processing instruction takes the value as its own. False,
+  // nothing changed, when nothing is selected, for a refused text, and for a
+  // value the node's kind cannot hold: "--", a final "-" or a carriage return
+  // in a comment; "?>", a carriage return or a leading blank in a processing
+  // instruction; a carriage return in a CDATA section.
   bool setValueForXQuery(const std::string& query, const std::string& value);
   // Detaches the node from its parent; the node stays alive, unattached, while
   // the parser of its document lives.
@@ -148,6 +174,9 @@ class XMLParser {
   // Detaches `node` into the holding document of the parser owning its
   // document.
   static bool detachToOwner(_xmlNode* node);
+  // Makes one text node holding `value` the only child of the element or
+  // attribute `node`, detaching the old children.
+  static bool replaceChildrenWithText(_xmlNode* node, const std::string& value);
 
   void* logger = nullptr;
   // Node lists handed out; a deque keeps each list's address stable.

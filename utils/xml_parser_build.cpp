@@ -1,0 +1,305 @@
+#include <libxml/tree.h>
+#include <libxml/valid.h>
+
+#include "utils/file_utils.h"
+#include "utils/logging.h"
+#include "utils/xml_parser.h"
+#include "utils/xml_parser_internal.h"
+#include "utils/xml_text.h"
+
+namespace BriselUtils {
+
+using namespace XmlInternal;
+
+namespace {
+
+// A comment ends at the first "--" and cannot end in "-"; a processing
+// instruction ends at the first "?>"; none of the three node kinds escapes a
+// carriage return, which a parser reads back as a line feed.
+bool nodeCanHold(xmlNodePtr node, const std::string& value) {
+  switch (node->type) {
+    case XML_COMMENT_NODE:
+      return value.find("--") == std::string::npos && (value.empty() || value.back() != '-') &&
+             value.find('\r') == std::string::npos;
+    case XML_PI_NODE:
+      // Blanks after the target only separate it from the value.
+      return value.find("?>") == std::string::npos && value.find('\r') == std::string::npos &&
+             (value.empty() || (value[0] != ' ' && value[0] != '\t' && value[0] != '\n'));
+    case XML_CDATA_SECTION_NODE:
+      return value.find('\r') == std::string::npos;
+    default:
+      return true;
+  }
+}
+
+xmlAttrPtr plainAttribute(xmlNodePtr element, const std::string& name) {
+  for (xmlAttrPtr attr = element->properties; attr != nullptr; attr = attr->next) {
+    if (attr->ns == nullptr && xmlStrEqual(attr->name, toXml(name))) return attr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool XMLParser::getXMLString(std::string& out) {
+  if (document == nullptr) {
+    LogLine(logger, kLevelFailure, kComponent, "Error in getXMLString");
+    return false;
+  }
+  return serializeDocument(document, out);
+}
+
+bool XMLParser::writeXMLToFilePathInUTF8(const std::string& path) {
+  if (path.empty() || document == nullptr) return false;
+  std::string text;
+  if (!serializeDocument(document, text)) return false;
+  return FileUtils::CreateFileWithContentAtPath(path, text, nullptr);
+}
+
+bool XMLParser::getXMLStringOfNode(void* node, std::string& out) {
+  if (!usableNode(node, "Error invalid access in getNodeXMLStringOfNode",
+                  "Error in getNodeXMLString, node is null"))
+    return false;
+  return serializeNode(static_cast<xmlNodePtr>(node), out);
+}
+
+bool XMLParser::getNodeXMLString(void* node, std::string& out) {
+  if (!usableNode(node, "Error in getNodeXMLString", "Error in getNodeXMLString, node is null"))
+    return false;
+  auto* parent = static_cast<xmlNodePtr>(node);
+  xmlNodePtr child = parent->type == XML_ENTITY_REF_NODE ? nullptr : parent->children;
+  if (child == nullptr) {
+    LogLine(logger, kLevelFailure, kComponent, "Error in getNodeXMLString, current node is null");
+    return false;
+  }
+  for (; child != nullptr; child = child->next) {
+    if (child->type != XML_COMMENT_NODE) return getXMLStringOfNode(child, out);
+  }
+  return false;
+}
+
+bool XMLParser::getNodeFirstChildString(void* node, std::string& out) {
+  if (!usableNode(node, "Error in getNodeFirstChildString",
+                  "Error in getNodeFirstChildString, node is null!"))
+    return false;
+  auto* parent = static_cast<xmlNodePtr>(node);
+  xmlNodePtr child = parent->type == XML_ENTITY_REF_NODE ? nullptr : parent->children;
+  if (child == nullptr) {
+    LogLine(logger, kLevelFailure, kComponent,
+            "Error in getNodeFirstChildString, curNode is null!");
+    return false;
+  }
+  return serializeNode(child, out);
+}
+
+xmlNodePtr XMLParser::holdingRoot() {
+  if (holdingDocument == nullptr) {
+    xmlDocPtr doc = xmlNewDoc(BAD_CAST "1.0");
+    if (doc == nullptr) return nullptr;
+    xmlNodePtr root = xmlNewDocNode(doc, nullptr, BAD_CAST "held", nullptr);
+    if (root == nullptr) {
+      xmlFreeDoc(doc);
+      return nullptr;
+    }
+    xmlDocSetRootElement(doc, root);
+    doc->_private = this;
+    holdingDocument = doc;
+  }
+  return xmlDocGetRootElement(holdingDocument);
+}
+
+void XMLParser::attach(xmlNodePtr node, xmlNodePtr parent) {
+  ErrorCapture capture;
+  if (node->doc != parent->doc) {
+    // Adoption rewrites the subtree's document pointers and re-declares the
+    // namespaces it uses, so it no longer refers to anything of the source.
+    if (xmlDOMWrapAdoptNode(nullptr, node->doc, node, parent->doc, parent, 0) == 0) {
+      linkLast(node, parent);
+      return;
+    }
+    xmlSetTreeDoc(node, parent->doc);
+    linkLast(node, parent);
+    xmlReconciliateNs(parent->doc, node);
+  } else {
+    linkLast(node, parent);
+    xmlReconciliateNs(parent->doc, node);
+  }
+}
+
+bool XMLParser::detachToOwner(xmlNodePtr node) {
+  if (node->doc == nullptr || node->doc->_private == nullptr) return false;
+  auto* owner = static_cast<XMLParser*>(node->doc->_private);
+  xmlNodePtr holder = owner->holdingRoot();
+  if (holder == nullptr) return false;
+  xmlUnlinkNode(node);
+  attach(node, holder);
+  return true;
+}
+
+bool XMLParser::replaceChildrenWithText(xmlNodePtr node, const std::string& value) {
+  xmlNodePtr text = xmlNewDocTextLen(node->doc, toXml(value), static_cast<int>(value.size()));
+  if (text == nullptr) return false;
+  auto* attr = node->type == XML_ATTRIBUTE_NODE ? reinterpret_cast<xmlAttrPtr>(node) : nullptr;
+  const bool isId = attr != nullptr && attr->atype == XML_ATTRIBUTE_ID;
+  // The ID table is keyed by the value, so the entry follows the change.
+  if (isId) xmlRemoveID(node->doc, attr);
+  // Old children are detached rather than freed: callers may hold them.
+  while (node->children != nullptr) {
+    if (!detachToOwner(node->children)) {
+      xmlFreeNode(text);
+      return false;
+    }
+  }
+  linkLast(text, node);
+  if (isId) xmlAddID(nullptr, node->doc, toXml(value), attr);
+  return true;
+}
+
+bool XMLParser::createNodeWithNameAndValue(const std::string& name, const std::string& value,
+                                           void*& out) {
+  xmlNodePtr holder = nullptr;
+  xmlNodePtr element = nullptr;
+  if (IsXmlName(name) && IsXmlText(value)) holder = holdingRoot();
+  if (holder != nullptr) element = xmlNewDocNode(holder->doc, nullptr, toXml(name), nullptr);
+  if (element != nullptr && !value.empty()) {
+    xmlNodePtr text = xmlNewDocTextLen(holder->doc, toXml(value), static_cast<int>(value.size()));
+    if (text == nullptr) {
+      xmlFreeNode(element);
+      element = nullptr;
+    } else {
+      linkLast(text, element);
+    }
+  }
+  if (element == nullptr) {
+    LogLine(logger, kLevelFailure, kComponent,
+            "Error in createNodeWithNameAndValue, XML Not initialized.");
+    return false;
+  }
+  linkLast(element, holder);
+  out = element;
+  return true;
+}
+
+bool XMLParser::addChildToNode(const std::string& name, const std::string& value, void* parent) {
+  void* ignored = nullptr;
+  return addChildToNode(name, value, parent, ignored);
+}
+
+bool XMLParser::addChildToNode(const std::string& name, const std::string& value, void* parent,
+                               void*& out) {
+  if (parent == nullptr) {
+    LogLine(logger, kLevelFailure, kComponent,
+            "Error in createNodeWithNameAndValue, node is null!");
+    return false;
+  }
+  if (static_cast<xmlNodePtr>(parent)->type != XML_ELEMENT_NODE) return false;
+  void* element = nullptr;
+  if (!createNodeWithNameAndValue(name, value, element)) {
+    LogLine(logger, kLevelFailure, kComponent,
+            "createNodeWithNameAndValue fails inside addChildToNode!");
+    return false;
+  }
+  if (!addChildToNode(element, parent)) return false;
+  out = element;
+  return true;
+}
+
+bool XMLParser::addChildWithPeerText(const std::string& name, const std::string& text,
+                                     void* parent) {
+  void* ignored = nullptr;
+  return addChildWithPeerText(name, text, parent, ignored);
+}
+
+bool XMLParser::addChildWithPeerText(const std::string& name, const std::string& text, void* parent,
+                                     void*& out) {
+  if (IsXmlText(text)) return addChildToNode(name, text, parent, out);
+  if (!addChildToNode(name, ToXmlText(text), parent, out)) return false;
+  LogLine(logger, kLevelFailure, kComponent,
+          "Characters XML cannot hold were replaced in the text of %s", name.c_str());
+  return true;
+}
+
+bool XMLParser::addChildToNode(void* node, void* parent) {
+  if (node == nullptr || parent == nullptr) {
+    LogLine(logger, kLevelFailure, kComponent, "Error in addChildToNode, newNode or node is null!");
+    return false;
+  }
+  auto* child = static_cast<xmlNodePtr>(node);
+  auto* target = static_cast<xmlNodePtr>(parent);
+  if (!isMovable(child) || target->type != XML_ELEMENT_NODE) return false;
+  // A node cannot become its own descendant.
+  for (xmlNodePtr ancestor = target; ancestor != nullptr; ancestor = ancestor->parent) {
+    if (ancestor == child) return false;
+  }
+  xmlUnlinkNode(child);
+  attach(child, target);
+  return true;
+}
+
+bool XMLParser::addAttributeToNode(void* node, const std::string& name, const std::string& value) {
+  if (node == nullptr) {
+    LogLine(logger, kLevelFailure, kComponent, "Error in addAttributeToNode, node is null!");
+    return false;
+  }
+  auto* element = static_cast<xmlNodePtr>(node);
+  if (element->type != XML_ELEMENT_NODE || !IsXmlName(name) || !IsXmlText(value)) return false;
+  ErrorCapture capture;
+  xmlAttrPtr existing = plainAttribute(element, name);
+  if (existing != nullptr) {
+    return replaceChildrenWithText(reinterpret_cast<xmlNodePtr>(existing), value);
+  }
+  return xmlNewProp(element, toXml(name), toXml(value)) != nullptr;
+}
+
+bool XMLParser::addMapToNode(void* parent, const std::map<std::string, std::string>& map) {
+  bool result = false;
+  for (const auto& entry : map) result = addChildToNode(entry.first, entry.second, parent);
+  return result;
+}
+
+bool XMLParser::setValueForXQuery(const std::string& query, const std::string& value) {
+  if (document == nullptr) {
+    LogLine(logger, kLevelError, kComponent, "setValueForXQuery...XMLParser not initialized");
+    return false;
+  }
+  if (query.empty() || !IsXmlText(value)) {
+    LogLine(logger, kLevelError, kComponent, "setValueForXQuery...invalid arguments");
+    return false;
+  }
+  auto* node = static_cast<xmlNodePtr>(getNodeForXQuery(query));
+  if (node == nullptr) {
+    LogLine(logger, kLevelError, kComponent, "setValueForXQuery...no node for XQuery");
+    return false;
+  }
+  if (!nodeCanHold(node, value)) {
+    LogLine(logger, kLevelError, kComponent, "setValueForXQuery...invalid arguments");
+    return false;
+  }
+  ErrorCapture capture;
+  switch (node->type) {
+    case XML_ELEMENT_NODE:
+    case XML_ATTRIBUTE_NODE:
+      return replaceChildrenWithText(node, value);
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE:
+      // These hold their text themselves: nothing a caller holds is freed.
+      xmlNodeSetContentLen(node, toXml(value), static_cast<int>(value.size()));
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool XMLParser::deleteNode(void* node) {
+  if (node == nullptr) {
+    LogLine(logger, kLevelFailure, kComponent, "Error in deleteNode, node is null!");
+    return false;
+  }
+  auto* n = static_cast<xmlNodePtr>(node);
+  if (!isMovable(n)) return false;
+  return detachToOwner(n);
+}
+
+}  // namespace BriselUtils

@@ -1,0 +1,538 @@
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "utils/xml_parser.h"
+#include "utils/xml_parser_test_support.h"
+#include "utils/xml_text.h"
+
+namespace {
+
+using namespace xml_parser_test;
+
+TEST_F(XMLParserTest, BuildingADocument) {
+  ASSERT_TRUE(load("<xmldata/>"));
+  void* root = nullptr;
+  ASSERT_TRUE(parser.getRootNode(root));
+  void* child = nullptr;
+  EXPECT_TRUE(parser.addChildToNode("child", "a<b & \"c\"", root, child));
+  EXPECT_TRUE(parser.addAttributeToNode(child, "kind", "x&y"));
+  EXPECT_TRUE(parser.addChildToNode("plain", "", root));
+  EXPECT_TRUE(parser.addMapToNode(root, Map{{"z", "26"}, {"m", "13"}}));
+  void* loose = nullptr;
+  EXPECT_TRUE(parser.createNodeWithNameAndValue("loose", "é", loose));
+  EXPECT_TRUE(parser.addChildToNode(loose, child));
+  EXPECT_EQ(xmlOf(root),
+            "<xmldata><child kind=\"x&amp;y\">a&lt;b &amp; \"c\"<loose>é</loose></child>"
+            "<plain/><m>13</m><z>26</z></xmldata>");
+  std::string value;
+  EXPECT_TRUE(parser.stringValueForXQuery("//child", value));
+  EXPECT_EQ(value, "a<b & \"c\"é");
+  EXPECT_FALSE(parser.addMapToNode(root, Map{}));
+  EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(XMLParserTest, BuildingRefusesWhatWouldCorruptTheDocument) {
+  ASSERT_TRUE(load("<a><b>t</b></a>"));
+  void* root = nullptr;
+  ASSERT_TRUE(parser.getRootNode(root));
+  void* b = parser.getNodeForXQuery("//b");
+  void* out = nullptr;
+  EXPECT_FALSE(parser.createNodeWithNameAndValue("", "v", out));
+  EXPECT_FALSE(parser.addChildToNode("bad name", "v", root));
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(lines(), (Lines{{20, "Error in createNodeWithNameAndValue, XML Not initialized."},
+                            {20, "Error in createNodeWithNameAndValue, XML Not initialized."},
+                            {20, "createNodeWithNameAndValue fails inside addChildToNode!"}}));
+  // A node cannot move under itself or its descendants; text has no children.
+  EXPECT_FALSE(parser.addChildToNode(root, b));
+  EXPECT_FALSE(parser.addChildToNode(root, root));
+  EXPECT_FALSE(parser.addChildToNode("n", "v", parser.getNodeForXQuery("//b/text()")));
+  EXPECT_FALSE(parser.addAttributeToNode(b, "1x", "v"));
+  EXPECT_EQ(xmlOf(root), "<a><b>t</b></a>");
+}
+
+TEST_F(XMLParserTest, TextsThatXmlCannotHoldAreRefused) {
+  ASSERT_TRUE(load("<a><b>t</b></a>"));
+  void* root = nullptr;
+  ASSERT_TRUE(parser.getRootNode(root));
+  const std::string refused[] = {
+      "a\x01b",   "\xff\xfe",     "cut \xc3",         std::string("nul\0in", 6), "\xed\xa0\x80",
+      "\xc0\xaf", "\xe0\x80\xaf", "\xf0\x80\x80\xaf", "\xf4\x90\x80\x80",        "\xef\xbf\xbe"};
+  for (const std::string& text : refused) {
+    void* created = nullptr;
+    EXPECT_FALSE(parser.createNodeWithNameAndValue("c", text, created)) << text;
+    EXPECT_FALSE(parser.addChildToNode("c", text, root)) << text;
+    EXPECT_FALSE(parser.addAttributeToNode(root, "attr", text)) << text;
+    EXPECT_FALSE(parser.setValueForXQuery("//b", text)) << text;
+    EXPECT_FALSE(parser.setValueForXQuery("//b/text()", text)) << text;
+  }
+  EXPECT_EQ(xmlOf(root), "<a><b>t</b></a>");
+  EXPECT_TRUE(parser.addChildToNode("c", "tab\tline\n\xc3\xa9 \xf0\x9f\x98\x80", root));
+  std::string written;
+  ASSERT_TRUE(parser.getXMLString(written));
+  BriselUtils::XMLParser again;
+  EXPECT_TRUE(again.initWithXMLString(written)) << written;
+}
+
+TEST_F(XMLParserTest, MovedNodeSurvivesItsSourceParser) {
+  ASSERT_TRUE(load("<request/>"));
+  void* root = nullptr;
+  ASSERT_TRUE(parser.getRootNode(root));
+  void* movedRoot = nullptr;
+  void* movedChild = nullptr;
+  void* list = nullptr;
+  {
+    auto source = std::make_unique<XMLParser>();
+    ASSERT_TRUE(source->initWithXMLString(
+        "<payload xmlns:p=\"urn:p\" xml:id=\"i1\"><p:item>1</p:item><x>2</x></payload>"));
+    int count = 0;
+    list = source->getNodeListForXQuery("//x", &count);
+    ASSERT_TRUE(source->getRootNode(movedRoot));
+    movedChild = source->getNodeAtIndexFromNodeList(list, 0);
+    EXPECT_TRUE(parser.addChildToNode(movedRoot, root));
+    void* created = nullptr;
+    ASSERT_TRUE(source->createNodeWithNameAndValue("made", "m", created));
+    EXPECT_TRUE(parser.addChildToNode(created, root));
+    void* empty = nullptr;
+    EXPECT_TRUE(source->getRootNode(empty));
+    EXPECT_EQ(empty, nullptr);
+  }
+  EXPECT_EQ(xmlOf(root),
+            "<request><payload xmlns:p=\"urn:p\" xml:id=\"i1\"><p:item>1</p:item><x>2</x>"
+            "</payload><made>m</made></request>");
+  std::string tag;
+  EXPECT_TRUE(parser.getNodeTag(movedChild, tag));
+  EXPECT_EQ(tag, "x");
+  EXPECT_TRUE(parser.getNodeTag(parser.getNodeForXQuery("//payload/*[1]"), tag));
+  EXPECT_EQ(tag, "p:item");
+  std::string text;
+  EXPECT_TRUE(parser.getXMLString(text));
+  XMLParser reparsed;
+  EXPECT_TRUE(reparsed.initWithXMLString(text));
+}
+
+TEST_F(XMLParserTest, NodeMovedIntoADocumentThatDiesFirst) {
+  ASSERT_TRUE(load("<a xmlns:q=\"urn:q\"><q:b>1</q:b></a>"));
+  void* b = parser.getNodeForXQuery("//a/*");
+  {
+    XMLParser target;
+    ASSERT_TRUE(target.initWithXMLString("<t/>"));
+    void* troot = nullptr;
+    ASSERT_TRUE(target.getRootNode(troot));
+    EXPECT_TRUE(target.addChildToNode(b, troot));
+    EXPECT_TRUE(target.deleteNode(b));
+    std::string out;
+    EXPECT_TRUE(target.getXMLStringOfNode(troot, out));
+    EXPECT_EQ(out, "<t/>");
+  }
+  void* root = nullptr;
+  ASSERT_TRUE(parser.getRootNode(root));
+  EXPECT_EQ(xmlOf(root), "<a xmlns:q=\"urn:q\"/>");
+}
+
+TEST_F(XMLParserTest, DeletedNodesStayUsable) {
+  ASSERT_TRUE(load("<a>x<b>1</b>y<c/></a>"));
+  void* root = nullptr;
+  ASSERT_TRUE(parser.getRootNode(root));
+  std::vector<xmlNodePtr> kids = children(root);
+  ASSERT_EQ(kids.size(), 4u);
+  // Adjacent detached texts must not be merged (and freed) by the library.
+  for (xmlNodePtr kid : kids) EXPECT_TRUE(parser.deleteNode(kid));
+  EXPECT_EQ(xmlOf(root), "<a/>");
+  EXPECT_EQ(xmlOf(kids[0]), "x");
+  EXPECT_EQ(xmlOf(kids[1]), "<b>1</b>");
+  EXPECT_EQ(xmlOf(kids[2]), "y");
+  EXPECT_TRUE(parser.addChildToNode(kids[1], root));
+  EXPECT_EQ(xmlOf(root), "<a><b>1</b></a>");
+  EXPECT_TRUE(parser.deleteNode(root));
+  void* none = &root;
+  EXPECT_TRUE(parser.getRootNode(none));
+  EXPECT_EQ(none, nullptr);
+  EXPECT_FALSE(parser.nodeExistsXQuery("//b"));
+  EXPECT_FALSE(parser.deleteNode(parser.getNodeForXQuery("/")));
+}
+
+TEST_F(XMLParserTest, SetValueReplacesChildren) {
+  ASSERT_TRUE(load("<a><b>old<c>1</c></b><d k=\"1\"/></a>"));
+  void* c = parser.getNodeForXQuery("//c");
+  EXPECT_TRUE(parser.setValueForXQuery("//b", "1 < 2"));
+  int count = 0;
+  parser.getChildrenNodeList(parser.getNodeForXQuery("//b"), &count);
+  EXPECT_EQ(count, 1);
+  EXPECT_TRUE(parser.setValueForXQuery("//d/@k", "&v"));
+  void* root = nullptr;
+  ASSERT_TRUE(parser.getRootNode(root));
+  EXPECT_EQ(xmlOf(root), "<a><b>1 &lt; 2</b><d k=\"&amp;v\"/></a>");
+  EXPECT_EQ(xmlOf(c), "<c>1</c>");
+  EXPECT_TRUE(log.lines().empty());
+
+  EXPECT_FALSE(parser.setValueForXQuery("", "v"));
+  EXPECT_FALSE(parser.setValueForXQuery("//none", "v"));
+  EXPECT_EQ(lines(), (Lines{{40, "setValueForXQuery...invalid arguments"},
+                            {20, "Node count < 0 in getNodeForXQuery for query - //none"},
+                            {40, "setValueForXQuery...no node for XQuery"}}));
+}
+
+TEST_F(XMLParserTest, PrettyPrintedTextRoundTrips) {
+  ASSERT_TRUE(
+      load("<xmldata><link>a</link><group><item k=\"1\">x</item><empty/></group></xmldata>"));
+  std::string text;
+  ASSERT_TRUE(parser.getXMLString(text));
+  EXPECT_EQ(text,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<xmldata>\n"
+            "  <link>a</link>\n"
+            "  <group>\n"
+            "    <item k=\"1\">x</item>\n"
+            "    <empty/>\n"
+            "  </group>\n"
+            "</xmldata>\n");
+  XMLParser again;
+  ASSERT_TRUE(again.initWithXMLString(text));
+  std::string second;
+  ASSERT_TRUE(again.getXMLString(second));
+  EXPECT_EQ(second, text);
+  std::string value;
+  EXPECT_TRUE(again.stringValueForXQuery("//group", value));
+  EXPECT_EQ(value, "x");
+}
+
+TEST_F(XMLParserTest, WritingToAFile) {
+  TempDir dir;
+  const std::string path = dir.file("out.xml");
+  EXPECT_FALSE(parser.writeXMLToFilePathInUTF8(path));
+  ASSERT_TRUE(load("<a><b>1</b></a>"));
+  EXPECT_FALSE(parser.writeXMLToFilePathInUTF8(""));
+  EXPECT_FALSE(std::filesystem::exists(path));
+  writeFile(path, "previous");
+  ASSERT_TRUE(parser.writeXMLToFilePathInUTF8(path));
+  std::string expected;
+  ASSERT_TRUE(parser.getXMLString(expected));
+  EXPECT_EQ(readFile(path), expected);
+  EXPECT_FALSE(parser.writeXMLToFilePathInUTF8(dir.file("missing/out.xml")));
+  EXPECT_TRUE(log.lines().empty());
+
+  XMLParser fromFile;
+  EXPECT_TRUE(fromFile.initWithXMLPath(path));
+  EXPECT_TRUE(fromFile.nodeExistsXQuery("/a/b"));
+}
+
+TEST_F(XMLParserTest, DeclaredEncodingIsWrittenAsUTF8) {
+  ASSERT_TRUE(load("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xE9</a>"));
+  std::string value;
+  EXPECT_TRUE(parser.stringValueForXQuery("/a", value));
+  EXPECT_EQ(value, "caf\xC3\xA9");
+  TempDir dir;
+  ASSERT_TRUE(parser.writeXMLToFilePathInUTF8(dir.file("latin.xml")));
+  EXPECT_EQ(readFile(dir.file("latin.xml")),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>caf\xC3\xA9</a>\n");
+  void* root = nullptr;
+  ASSERT_TRUE(parser.getRootNode(root));
+  EXPECT_STREQ(reinterpret_cast<const char*>(static_cast<xmlNodePtr>(root)->doc->encoding),
+               "ISO-8859-1");
+
+  XMLParser undeclared;
+  ASSERT_TRUE(undeclared.initWithXMLString("<a>caf\xC3\xA9</a>"));
+  ASSERT_TRUE(undeclared.writeXMLToFilePathInUTF8(dir.file("plain.xml")));
+  EXPECT_EQ(readFile(dir.file("plain.xml")),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>caf\xC3\xA9</a>\n");
+  ASSERT_TRUE(undeclared.getRootNode(root));
+  EXPECT_EQ(static_cast<xmlNodePtr>(root)->doc->encoding, nullptr);
+}
+
+TEST_F(XMLParserTest, NamesThatNamespacesCannotHoldAreRefused) {
+  ASSERT_TRUE(load("<a><b>t</b></a>"));
+  void* root = nullptr;
+  ASSERT_TRUE(parser.getRootNode(root));
+  const std::string refused[] = {"p:e",      ":e", "e:", "xmlns",   "xmlns:p",
+                                 "xml:lang", "1e", "",   "\xC0\xAF"};
+  for (const std::string& name : refused) {
+    void* created = nullptr;
+    EXPECT_FALSE(parser.createNodeWithNameAndValue(name, "v", created)) << name;
+    EXPECT_FALSE(parser.addChildToNode(name, "v", root)) << name;
+    EXPECT_FALSE(parser.addAttributeToNode(root, name, "urn:x")) << name;
+    EXPECT_FALSE(parser.addMapToNode(root, Map{{name, "v"}})) << name;
+  }
+  EXPECT_EQ(xmlOf(root), "<a><b>t</b></a>");
+  // A default namespace declared through an attribute would move every
+  // element out of reach of the queries.
+  EXPECT_TRUE(parser.nodeExistsXQuery("/a/b"));
+}
+
+// Handles to the text of an attribute stay valid when the attribute gets a
+// new value, whichever operation gives it.
+TEST_F(XMLParserTest, AttributeTextHandlesOutliveANewValue) {
+  struct Case {
+    const char* name;
+    std::function<bool(XMLParser&, void* element)> assign;
+  };
+  const std::vector<Case> cases = {
+      {"setValueForXQuery",
+       [](XMLParser& p, void*) { return p.setValueForXQuery("//e/@k", "new"); }},
+      {"addAttributeToNode",
+       [](XMLParser& p, void* e) { return p.addAttributeToNode(e, "k", "new"); }},
+  };
+  for (const Case& c : cases) {
+    XMLParser p;
+    ASSERT_TRUE(p.initWithXMLString("<a><e k=\"old\" m=\"1\">x</e></a>")) << c.name;
+    void* element = p.getNodeForXQuery("//e");
+    void* attribute = p.getNodeForXQuery("//e/@k");
+    int count = 0;
+    void* list = p.getChildrenNodeList(attribute, &count);
+    ASSERT_EQ(count, 1) << c.name;
+    void* oldText = p.getNodeAtIndexFromNodeList(list, 0);
+    EXPECT_TRUE(c.assign(p, element)) << c.name;
+    std::string out;
+    EXPECT_TRUE(p.getXMLStringOfNode(oldText, out)) << c.name;
+    EXPECT_EQ(out, "old") << c.name;
+    EXPECT_TRUE(p.getXMLStringOfNode(element, out)) << c.name;
+    EXPECT_EQ(out, "<e k=\"new\" m=\"1\">x</e>") << c.name;
+    EXPECT_TRUE(p.stringValueForXQuery("//e/@k", out)) << c.name;
+    EXPECT_EQ(out, "new") << c.name;
+    EXPECT_TRUE(p.getXMLStringOfNode(attribute, out)) << c.name;
+    EXPECT_EQ(out, " k=\"new\"") << c.name;
+  }
+}
+
+TEST_F(XMLParserTest, AnIdentifierAttributeKeepsAnsweringToItsNewValue) {
+  ASSERT_TRUE(load("<a><e xml:id=\"one\">x</e></a>"));
+  EXPECT_TRUE(parser.setValueForXQuery("//e/@xml:id", "two"));
+  EXPECT_FALSE(parser.nodeExistsXQuery("id('one')"));
+  std::string value;
+  EXPECT_TRUE(parser.stringValueForXQuery("id('two')", value));
+  EXPECT_EQ(value, "x");
+}
+
+// The value is always text: what would be markup in it is escaped, and what a
+// node of that kind cannot hold is refused with nothing changed.
+TEST_F(XMLParserTest, SetValueOnEveryKindOfNodeKeepsMarkupOut) {
+  const std::string document = "<r><t>x</t><e k=\"v\"/><!--c--><?p d?><c><![CDATA[y]]></c></r>";
+  struct Case {
+    const char* query;
+    std::string value;
+    bool accepted;
+    const char* written;  // the root's XML text afterwards
+  };
+  const std::vector<Case> cases = {
+      {"/r/t/text()", "</t><injected/>", true,
+       "<r><t>&lt;/t&gt;&lt;injected/&gt;</t><e k=\"v\"/><!--c--><?p d?><c><![CDATA[y]]></c></r>"},
+      {"/r/e/@k", "\"/><injected/>", true,
+       "<r><t>x</t><e k=\"&quot;/&gt;&lt;injected/&gt;\"/><!--c--><?p d?><c><![CDATA[y]]></c></r>"},
+      {"/r/comment()", "x--><injected/><!--", false, nullptr},
+      {"/r/comment()", "ends in -", false, nullptr},
+      {"/r/comment()", "line\rend", false, nullptr},
+      {"/r/comment()", "a - b <injected/>", true,
+       "<r><t>x</t><e k=\"v\"/><!--a - b <injected/>--><?p d?><c><![CDATA[y]]></c></r>"},
+      {"/r/processing-instruction()", "x?><injected/><?p", false, nullptr},
+      {"/r/processing-instruction()", " leading blank", false, nullptr},
+      {"/r/processing-instruction()", "a > b", true,
+       "<r><t>x</t><e k=\"v\"/><!--c--><?p a > b?><c><![CDATA[y]]></c></r>"},
+      {"/r/c/text()", "a]]><injected/>", true,
+       "<r><t>x</t><e k=\"v\"/><!--c--><?p d?><c><![CDATA[a]]]]><![CDATA[><injected/>]]></c></r>"},
+      {"/r/c/text()", "line\rend", false, nullptr},
+      {"/r/t/text()", "caf\xE9", false, nullptr},
+      {"/r/e/@k", "\xC0\xAF", false, nullptr},
+      {"/r/comment()", "\xE0\x80\xAF", false, nullptr},
+      {"/r/processing-instruction()", std::string("a\0b", 3), false, nullptr},
+  };
+  for (const Case& c : cases) {
+    RecordingLogger rec;
+    XMLParser p(rec.asArg());
+    ASSERT_TRUE(p.initWithXMLString(document));
+    void* root = nullptr;
+    ASSERT_TRUE(p.getRootNode(root));
+    EXPECT_EQ(p.setValueForXQuery(c.query, c.value), c.accepted) << c.query << " " << c.value;
+    std::string out;
+    ASSERT_TRUE(p.getXMLStringOfNode(root, out));
+    EXPECT_EQ(out, c.accepted ? c.written : document) << c.query << " " << c.value;
+    if (!c.accepted) {
+      ASSERT_EQ(rec.lines().size(), 1u) << c.query << " " << c.value;
+      EXPECT_EQ(rec.lines()[0].level, 40);
+      EXPECT_EQ(rec.lines()[0].message, "setValueForXQuery...invalid arguments");
+    }
+    std::string whole;
+    ASSERT_TRUE(p.getXMLString(whole));
+    XMLParser again;
+    ASSERT_TRUE(again.initWithXMLString(whole)) << whole;
+    EXPECT_FALSE(again.nodeExistsXQuery("//injected")) << whole;
+  }
+}
+
+TEST_F(XMLParserTest, PeerTextIsRepairedAndTheRepairLogged) {
+  ASSERT_TRUE(load("<xmldata/>"));
+  void* root = nullptr;
+  ASSERT_TRUE(parser.getRootNode(root));
+  void* made = nullptr;
+  EXPECT_TRUE(parser.addChildWithPeerText("cpAPIkey", "id-\xE9\x01-\xC0\xAF", root, made));
+  EXPECT_TRUE(parser.addChildWithPeerText("userGuid", "caf\xC3\xA9 <ok>", root));
+  EXPECT_FALSE(parser.addChildWithPeerText("p:e", "v", root));
+  EXPECT_EQ(xmlOf(made),
+            "<cpAPIkey>id-\xEF\xBF\xBD\xEF\xBF\xBD-\xEF\xBF\xBD\xEF\xBF\xBD</cpAPIkey>");
+  EXPECT_EQ(lines(),
+            (Lines{{20, "Characters XML cannot hold were replaced in the text of cpAPIkey"},
+                   {20, "Error in createNodeWithNameAndValue, XML Not initialized."},
+                   {20, "createNodeWithNameAndValue fails inside addChildToNode!"}}));
+  std::string value;
+  EXPECT_TRUE(parser.stringValueForXQuery("/xmldata/userGuid", value));
+  EXPECT_EQ(value, "caf\xC3\xA9 <ok>");
+}
+
+// Every building operation, given random names and texts, either refuses and
+// leaves the document as it was, or writes a document that parses again and
+// gives back the names and texts it was given.
+class RoundTrip {
+ public:
+  explicit RoundTrip(unsigned seed) : mRandom(seed) {}
+
+  std::string piece() {
+    static const std::vector<std::string> kPieces = {"a",
+                                                     "Z",
+                                                     "_",
+                                                     "-",
+                                                     ".",
+                                                     "1",
+                                                     "\xC3\xA9",
+                                                     "\xE5\x90\x8D",
+                                                     "\xF0\x9F\x98\x80",
+                                                     " ",
+                                                     "\t",
+                                                     "\n",
+                                                     "\r",
+                                                     "<",
+                                                     ">",
+                                                     "&",
+                                                     "\"",
+                                                     "'",
+                                                     "]]>",
+                                                     "]]",
+                                                     "--",
+                                                     "?>",
+                                                     "<!--",
+                                                     "<?x",
+                                                     "p:",
+                                                     ":",
+                                                     "xmlns",
+                                                     "&amp;",
+                                                     "\xC0\xAF",
+                                                     "\xE0\x80\xAF",
+                                                     "\xF0\x80\x80\xAF",
+                                                     "\xED\xA0\x80",
+                                                     "\xF4\x90\x80\x80",
+                                                     "\xEF\xBF\xBE",
+                                                     "\xE9",
+                                                     "\xC3",
+                                                     "\xFF",
+                                                     "\x01",
+                                                     "\x1F",
+                                                     std::string(1, '\0'),
+                                                     "\xEF\xBF\xBD"};
+    return kPieces[pick(kPieces.size())];
+  }
+  std::string text(size_t most) {
+    std::string out;
+    for (size_t n = pick(most + 1); n > 0; --n) out += piece();
+    return out;
+  }
+  size_t pick(size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(mRandom); }
+
+ private:
+  std::mt19937 mRandom;
+};
+
+std::string written(XMLParser& p) {
+  std::string out;
+  EXPECT_TRUE(p.getXMLString(out));
+  return out;
+}
+
+TEST(XMLParserRoundTrip, WhatIsBuiltParsesAgainWithTheSameTexts) {
+  const std::string base = "<r><t>x</t><e k=\"v\"/><!--c--><?p d?><c><![CDATA[y]]></c></r>";
+  const char* const kTargets[] = {
+      "/r/t",       "/r/t/text()", "/r/e/@k", "/r/comment()", "/r/processing-instruction()",
+      "/r/c/text()"};
+  // What a query on the written document must give back for each target.
+  const char* const kReadBack[] = {
+      "/r/t", "/r/t", "/r/e/@k", "/r/comment()", "/r/processing-instruction()", "/r/c"};
+  RoundTrip random(424242);
+  int accepted = 0;
+  for (int i = 0; i < 4000; ++i) {
+    XMLParser p;
+    ASSERT_TRUE(p.initWithXMLString(base));
+    void* root = nullptr;
+    ASSERT_TRUE(p.getRootNode(root));
+    void* element = p.getNodeForXQuery("/r/e");
+    const std::string before = written(p);
+    const std::string name = random.text(3);
+    const std::string value = random.text(5);
+    const size_t operation = random.pick(6);
+    bool ok = false;
+    // Where the new text is read back, and the name it must carry.
+    std::string query;
+    std::string expectedName;
+    std::string expectedValue = value;
+    switch (operation) {
+      case 0:
+        ok = p.addChildToNode(name, value, root);
+        query = "/r/*[last()]";
+        expectedName = name;
+        break;
+      case 1: {
+        void* made = nullptr;
+        ok = p.createNodeWithNameAndValue(name, value, made) && p.addChildToNode(made, root);
+        query = "/r/*[last()]";
+        expectedName = name;
+        break;
+      }
+      case 2:
+        ok = p.addAttributeToNode(element, name, value);
+        query = "/r/e/@*[name()='" + name + "']";
+        break;
+      case 3:
+        ok = p.addMapToNode(root, Map{{name, value}});
+        query = "/r/*[last()]";
+        expectedName = name;
+        break;
+      case 4:
+        ok = p.addChildWithPeerText(name, value, root);
+        query = "/r/*[last()]";
+        expectedName = name;
+        expectedValue = BriselUtils::ToXmlText(value);
+        break;
+      default: {
+        const size_t target = random.pick(6);
+        ok = p.setValueForXQuery(kTargets[target], value);
+        query = kReadBack[target];
+        break;
+      }
+    }
+    const std::string after = written(p);
+    const std::string label =
+        "operation " + std::to_string(operation) + " name [" + name + "] value [" + value + "]";
+    if (!ok) {
+      EXPECT_EQ(after, before) << label;
+      continue;
+    }
+    ++accepted;
+    XMLParser again;
+    ASSERT_TRUE(again.initWithXMLString(after)) << label << "\n" << after;
+    std::string readBack;
+    if (operation == 2 && name.find('\'') != std::string::npos) {
+      readBack = again.getAttrsMapOfNode(again.getNodeForXQuery("/r/e"))[name];
+    } else {
+      EXPECT_TRUE(again.stringValueForXQuery(query, readBack)) << label << "\n" << after;
+    }
+    EXPECT_EQ(readBack, expectedValue) << label << "\n" << after;
+    if (!expectedName.empty()) {
+      std::string tag;
+      EXPECT_TRUE(again.getNodeTag(again.getNodeForXQuery(query), tag)) << label;
+      EXPECT_EQ(tag, expectedName) << label;
+    }
+  }
+  // The pieces are chosen so that both outcomes occur often.
+  EXPECT_GT(accepted, 400);
+}
+
+}  // namespace
