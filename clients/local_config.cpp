@@ -1,4 +1,9 @@
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "clients/prefs_manager_wrapper.h"
 #include "utils/string_utils.h"
@@ -7,6 +12,7 @@
 namespace {
 
 constexpr const char* kNamespacesQuery = "//Q7Config/config/namespace";
+constexpr const char* kHostRedirectionsQuery = "//Q7Config/redirections/hostRedirections";
 constexpr const char* kLinksQuery = "//Q7Config/redirections/hostRedirections/link";
 constexpr const char* kSchemeSeparator = "://";
 
@@ -16,6 +22,26 @@ std::string attributeOrEmpty(BriselUtils::XMLParser& parser, void* node, const c
   auto found = attributes.find(name);
   if (present != nullptr) *present = found != attributes.end();
   return found != attributes.end() ? found->second : std::string();
+}
+
+// For positions 1 to `count`, the string value of the first node in document
+// order that `query` selects among the children of the links at that
+// position; none where it selects no such node.
+std::vector<std::optional<std::string>> firstValueAtEachPosition(
+    BriselUtils::XMLParser& config, const std::string& query,
+    const std::unordered_map<void*, int>& positionOfField, int count) {
+  std::vector<std::optional<std::string>> values(static_cast<size_t>(count) + 1);
+  int nodeCount = 0;
+  void* nodes = config.getNodeListForXQuery(query, &nodeCount);
+  for (int i = 0; i < nodeCount; ++i) {
+    const auto found = positionOfField.find(config.getNodeAtIndexFromNodeList(nodes, i));
+    if (found == positionOfField.end()) continue;
+    std::optional<std::string>& value = values[static_cast<size_t>(found->second)];
+    if (value) continue;
+    value.emplace();
+    config.getNodeValueAtIndexFromNodeList(nodes, i, *value);
+  }
+  return values;
 }
 
 }  // namespace
@@ -48,40 +74,83 @@ void PrefsManagerWrapper::readNamespaces(BriselUtils::XMLParser& config) {
     void* children = config.getChildrenNodeList(element, &childCount);
     if (childCount == 0) continue;
     // A later namespace of the same name adds to the first one's properties.
-    std::map<std::string, std::string>& properties = namespaces[name];
+    std::map<std::string, Property>& properties = namespaces[name];
     for (int j = 0; j < childCount; ++j) {
-      void* property = config.getNodeAtIndexFromNodeList(children, j);
-      std::string text;
-      if (!config.getNodeXMLString(property, text) || text.empty()) continue;
-      properties.emplace(attributeOrEmpty(config, property, "name"), text);
+      void* element = config.getNodeAtIndexFromNodeList(children, j);
+      Property property;
+      if (!config.getNodeXMLString(element, property.xmlText) || property.xmlText.empty()) {
+        continue;
+      }
+      config.getNodeValueAtIndexFromNodeList(children, j, property.text);
+      properties.emplace(attributeOrEmpty(config, element, "name"), std::move(property));
     }
   }
 }
 
+// A link's `from` and `to` are those of the first `link` at its position,
+// counted among the links of each hostRedirections element, that has one:
+// the first node that the positional query "link[i]/from" selects. Found by
+// walking each selected node once; a positional query per link would cost
+// time quadratic in the number of links.
 void PrefsManagerWrapper::readHostRedirections(BriselUtils::XMLParser& config) {
   int count = 0;
-  config.getNodeListForXQuery(kLinksQuery, &count);
-  // Positions count the links of each hostRedirections element, so the links
-  // beyond the first such element's are reached only through their position.
-  for (int i = 1; i <= count; ++i) {
-    const std::string link = std::string(kLinksQuery) + "[" + std::to_string(i) + "]";
-    std::string from;
-    std::string to;
-    bool haveFrom = config.stringValueForXQuery(link + "/from", from);
-    bool haveTo = config.stringValueForXQuery(link + "/to", to);
-    if (!haveFrom || !haveTo || from.empty() || to.empty()) continue;
-    hostRedirections.emplace(from, to);
+  void* links = config.getNodeListForXQuery(kLinksQuery, &count);
+  if (links == nullptr || count <= 0) return;
+  std::unordered_set<void*> selected;
+  for (int i = 0; i < count; ++i) selected.insert(config.getNodeAtIndexFromNodeList(links, i));
+
+  // The position, from 1, of the link that holds each child of a link.
+  std::unordered_map<void*, int> positionOfField;
+  int parentCount = 0;
+  void* parents = config.getNodeListForXQuery(kHostRedirectionsQuery, &parentCount);
+  for (int p = 0; p < parentCount; ++p) {
+    int childCount = 0;
+    void* children =
+        config.getChildrenNodeList(config.getNodeAtIndexFromNodeList(parents, p), &childCount);
+    int position = 0;
+    for (int c = 0; c < childCount; ++c) {
+      void* link = config.getNodeAtIndexFromNodeList(children, c);
+      if (selected.count(link) == 0) continue;
+      ++position;
+      int fieldCount = 0;
+      void* fields = config.getChildrenNodeList(link, &fieldCount);
+      for (int f = 0; f < fieldCount; ++f) {
+        positionOfField.emplace(config.getNodeAtIndexFromNodeList(fields, f), position);
+      }
+    }
   }
+
+  const std::vector<std::optional<std::string>> from =
+      firstValueAtEachPosition(config, std::string(kLinksQuery) + "/from", positionOfField, count);
+  const std::vector<std::optional<std::string>> to =
+      firstValueAtEachPosition(config, std::string(kLinksQuery) + "/to", positionOfField, count);
+  for (int i = 1; i <= count; ++i) {
+    if (!from[i] || !to[i] || from[i]->empty() || to[i]->empty()) continue;
+    hostRedirections.emplace(*from[i], *to[i]);
+  }
+}
+
+const PrefsManagerWrapper::Property* PrefsManagerWrapper::findProperty(
+    const std::string& ns, const std::string& property) const {
+  auto space = namespaces.find(ns);
+  if (space == namespaces.end()) return nullptr;
+  auto found = space->second.find(property);
+  return found != space->second.end() ? &found->second : nullptr;
 }
 
 std::string PrefsManagerWrapper::getNamespaceProperty(const std::string& ns,
                                                       const std::string& property,
                                                       const char* defaultValue) {
-  auto space = namespaces.find(ns);
-  if (space != namespaces.end()) {
-    auto found = space->second.find(property);
-    if (found != space->second.end()) return found->second;
-  }
+  const Property* found = findProperty(ns, property);
+  if (found != nullptr) return found->xmlText;
+  return defaultValue != nullptr ? std::string(defaultValue) : std::string();
+}
+
+std::string PrefsManagerWrapper::getNamespacePropertyText(const std::string& ns,
+                                                          const std::string& property,
+                                                          const char* defaultValue) {
+  const Property* found = findProperty(ns, property);
+  if (found != nullptr) return found->text;
   return defaultValue != nullptr ? std::string(defaultValue) : std::string();
 }
 

@@ -149,6 +149,51 @@ TEST_F(LocalConfigTest, ReadsNamespacesKeepingTheFirstOfEachName) {
   });
 }
 
+TEST_F(LocalConfigTest, PropertyTextResolvesReferencesAndCData) {
+  writeConfig(R"(<Q7Config><config><namespace name="app">
+      <url name="amp">https://a.example.com/?x=1&amp;y=2</url>
+      <url name="cdata"><![CDATA[https://a.example.com/?x=1&y=2]]></url>
+      <url name="laidOut">
+        <![CDATA[https://a.example.com/?x=1&y=2]]>
+      </url>
+      <url name="ownLine">
+        https://a.example.com/
+      </url>
+      <url name="character">https://a.example.com/&#x263A;&lt;</url>
+      <property name="markup"><b>bold</b> tail</property>
+      <property name="commented"><!-- note -->after <!-- note -->comment</property>
+      <property name="spaced">  padded  </property>
+      <property name="selfClosed"/>
+    </namespace></config></Q7Config>)");
+  ASSERT_TRUE(load());
+  struct Case {
+    const char* property;
+    const char* xmlText;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"amp", "https://a.example.com/?x=1&amp;y=2", "https://a.example.com/?x=1&y=2"},
+      {"cdata", "<![CDATA[https://a.example.com/?x=1&y=2]]>", "https://a.example.com/?x=1&y=2"},
+      // Blank text between elements is not kept by the file parse.
+      {"laidOut", "<![CDATA[https://a.example.com/?x=1&y=2]]>", "https://a.example.com/?x=1&y=2"},
+      {"ownLine", "\n        https://a.example.com/\n      ",
+       "\n        https://a.example.com/\n      "},
+      {"character", "https://a.example.com/\xe2\x98\xba&lt;",
+       "https://a.example.com/\xe2\x98\xba<"},
+      {"markup", "<b>bold</b>", "bold tail"},
+      {"commented", "after ", "after comment"},
+      {"spaced", "  padded  ", "  padded  "},
+      {"selfClosed", "<default>", "<default>"},
+      {"absent", "<default>", "<default>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(property("app", c.property), c.xmlText) << c.property;
+    EXPECT_EQ(client.getNamespacePropertyText("app", c.property, "<default>"), c.text)
+        << c.property;
+  }
+  EXPECT_EQ(client.getNamespacePropertyText("other", "amp", nullptr), "");
+}
+
 TEST_F(LocalConfigTest, ReadsOnlyTheLinksOfTheFirstHostRedirections) {
   writeConfig(kShapes);
   ASSERT_TRUE(load());
@@ -159,6 +204,50 @@ TEST_F(LocalConfigTest, ReadsOnlyTheLinksOfTheFirstHostRedirections) {
       {"https://second-a.example.com/a", "https://second-a.example.com/a"},
       {"https://second-b.example.com/a", "https://second-b.example.com/a"},
   });
+}
+
+TEST_F(LocalConfigTest, LinkFieldsComeFromTheFirstLinkAtTheirPosition) {
+  // Position 2 takes its `to` from the first element's second link and its
+  // `from` from the second element's, which is where "link[2]/from" and
+  // "link[2]/to" first select something; other children do not count.
+  writeConfig(R"(<Q7Config><redirections>
+    <hostRedirections>
+      <link><from>a.example.com</from><to>b.example.com</to></link>
+      <!-- a comment --><other><from>o.example.com</from><to>p.example.com</to></other>
+      <link><to>c.example.com</to></link>
+    </hostRedirections>
+    <hostRedirections>
+      <link><from>x.example.com</from><to>y.example.com</to></link>
+      <link><from>d.example.com</from><from>e.example.com</from><to>f.example.com</to></link>
+      <link><from>g.example.com</from><to>h.example.com</to></link>
+    </hostRedirections>
+  </redirections></Q7Config>)");
+  ASSERT_TRUE(load());
+  expectRewrites({
+      {"https://a.example.com/", "https://b.example.com/"},
+      {"https://d.example.com/", "https://c.example.com/"},
+      {"https://x.example.com/", "https://x.example.com/"},
+      {"https://e.example.com/", "https://e.example.com/"},
+      {"https://o.example.com/", "https://o.example.com/"},
+      {"https://g.example.com/", "https://h.example.com/"},
+  });
+}
+
+TEST_F(LocalConfigTest, ReadsEveryLinkOfALargeFile) {
+  const int kLinks = 20000;
+  std::string content = "<Q7Config><redirections><hostRedirections>";
+  for (int i = 0; i < kLinks; ++i) {
+    const std::string n = std::to_string(i);
+    content += "<link><from>h" + n + ".example.com</from><to>n" + n + ".example.com</to></link>";
+  }
+  content += "</hostRedirections></redirections></Q7Config>";
+  writeConfig(content);
+  ASSERT_TRUE(load());
+  for (int i : {0, 1, kLinks / 2, kLinks - 1}) {
+    const std::string n = std::to_string(i);
+    EXPECT_EQ(client.getRedirectionUrl("https://h" + n + ".example.com/a"),
+              "https://n" + n + ".example.com/a");
+  }
 }
 
 TEST_F(LocalConfigTest, AWellShapedFileLoadsWithoutLogLines) {

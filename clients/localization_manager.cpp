@@ -30,6 +30,11 @@ bool IsInsideMarkupSpan(const std::string& key, std::string::size_type equals) {
   return equals >= open && equals < close;
 }
 
+// Blanks in a resource key are not part of the resource's name.
+void removeBlanks(std::string& resourceKey) {
+  resourceKey.erase(std::remove(resourceKey.begin(), resourceKey.end(), ' '), resourceKey.end());
+}
+
 }  // namespace
 
 LocalizationManager::LocalizationManager(ProcessMessageManager* manager) : manager(manager) {}
@@ -47,20 +52,37 @@ const std::string& LocalizationManager::LocalizeString(const std::string& key) {
     resourceKey = key.substr(0, equals);
     defaultText = key.substr(equals + 1);
   }
-  resourceKey.erase(std::remove(resourceKey.begin(), resourceKey.end(), ' '), resourceKey.end());
+  removeBlanks(resourceKey);
   if (resourceKey.empty()) return key;
 
   auto cached = cache.find(resourceKey);
   if (cached != cache.end()) return cached->second;
   if (manager == nullptr) return key;
 
+  std::string text = askExtension(resourceKey);
+  if (text.empty()) text = std::move(defaultText);
+  return cache.emplace(std::move(resourceKey), std::move(text)).first->second;
+}
+
+bool LocalizationManager::LookupString(const std::string& resourceName, std::string& text,
+                                       bool keep) {
+  std::string resourceKey = resourceName;
+  removeBlanks(resourceKey);
+  if (resourceKey.empty() || manager == nullptr) return false;
+  auto kept = answers.find(resourceKey);
+  std::string answer = kept != answers.end() ? kept->second : askExtension(resourceKey);
+  if (keep && kept == answers.end()) answers.emplace(std::move(resourceKey), answer);
+  if (answer.empty()) return false;
+  text = std::move(answer);
+  return true;
+}
+
+std::string LocalizationManager::askExtension(const std::string& resourceKey) {
   const std::string folderPath = dictionaryFolderPath();
   const std::string& prefix = ensureKeyPrefix();
   const std::string fullKey =
       resourceKey.compare(0, prefix.size(), prefix) == 0 ? resourceKey : prefix + resourceKey;
-  std::string text = getLocalizedString(fullKey, folderPath);
-  if (text.empty()) text = std::move(defaultText);
-  return cache.emplace(std::move(resourceKey), std::move(text)).first->second;
+  return getLocalizedString(fullKey, folderPath);
 }
 
 std::string LocalizationManager::LocalizeString(const std::string& key, const char* first, ...) {
@@ -137,7 +159,10 @@ std::string LocalizationManager::replacePlaceholderInString(const std::string& t
   return copy;
 }
 
-void LocalizationManager::Reset() { cache.clear(); }
+void LocalizationManager::Reset() {
+  cache.clear();
+  answers.clear();
+}
 
 void LocalizationManager::SetDictionaryFolderPath(const std::string& folder) {
   dictionaryFolder = folder;

@@ -32,6 +32,16 @@ class LocalizationManager {
   // up to a null pointer. `args` is not read when `first` is null.
   std::string LocalizeString(const std::string& key, va_list args, const char* first);
 
+  // The dictionary's text for `resourceName`, without a default: blanks are
+  // removed and the key prefix put in front as for LocalizeString, and the
+  // whole name is the resource. With `keep`, the answer (also the lack of
+  // one) is kept apart from LocalizeString's texts and later calls ask
+  // nothing; without it the extension is asked on every call and nothing is
+  // kept, for names that others choose, which would grow the kept answers
+  // without bound. False, `text` untouched, when the name is empty without
+  // its blanks (nothing sent), there is no manager, or there is no text.
+  bool LookupString(const std::string& resourceName, std::string& text, bool keep);
+
   // The extension's text for the full key, asked with the dictionary folder
   // path; "" when the key is empty or there is no manager (nothing sent), or
   // when the answer is no XML or holds no localizedData/data.
@@ -41,7 +51,7 @@ class LocalizationManager {
   static std::string replacePlaceholderInString(const std::string& text, const std::string& value,
                                                 int index);
 
-  // Forgets every cached text; folder and prefix stay.
+  // Forgets every cached text and kept answer; folder and prefix stay.
   void Reset();
   void SetDictionaryFolderPath(const std::string& folder);
   void SetKeyPrefix(const std::string& prefix);
@@ -50,11 +60,16 @@ class LocalizationManager {
   // The folder path sent with each request: the manager's resource folder
   // joined with dictionaryFolder ("Dictionary" unless set).
   std::string dictionaryFolderPath();
+  // The extension's text for a resource key (blanks already removed), asked
+  // under its full key; "" when it has none. Needs a manager.
+  std::string askExtension(const std::string& resourceKey);
   // keyPrefix, computed from the applet folder's last component when empty.
   const std::string& ensureKeyPrefix();
 
   ProcessMessageManager* manager;
   std::map<std::string, std::string> cache;
+  // Answers of LookupString by resource key; "" where the dictionary had none.
+  std::map<std::string, std::string> answers;
   std::string dictionaryFolder;
   std::string keyPrefix;
 };

@@ -345,6 +345,89 @@ TEST_F(LocalizationManagerTest, ChainedPlaceholdersCannotMultiplyTheTextWithoutB
   EXPECT_EQ(localizer.LocalizeString("Small={0}", "{1}{1}", "ab", nullptr), "abab");
 }
 
+TEST_F(LocalizationManagerTest, ManyPlaceholdersAreFilledWithinTheBound) {
+  std::string copies;
+  for (int i = 0; i < 300000; ++i) copies += "{1}";
+  struct Case {
+    const char* second;
+    size_t size;      // of the filled text
+    size_t unfilled;  // copies of "{1}" left
+  };
+  const Case cases[] = {
+      {"", 0, 0},
+      {"{1}", copies.size(), 300000},
+      {"ab", 600000, 0},
+      // Filling all would pass 1 MiB, so placeholder 1 is left as it is.
+      {"abcd", copies.size(), 300000},
+  };
+  for (const Case& c : cases) {
+    const std::string text =
+        localizer.LocalizeString("Many={0}", copies.c_str(), c.second, nullptr);
+    EXPECT_EQ(text.size(), c.size) << c.second;
+    size_t unfilled = 0;
+    for (size_t at = text.find("{1}"); at != std::string::npos; at = text.find("{1}", at + 3)) {
+      ++unfilled;
+    }
+    EXPECT_EQ(unfilled, c.unfilled) << c.second;
+  }
+}
+
+TEST_F(LocalizationManagerTest, LookupGivesTheDictionaryTextWithoutADefault) {
+  struct Case {
+    std::string name;
+    bool keep;
+    bool found;
+    std::string text;
+    std::vector<std::string> asked;
+  };
+  const std::string p = kPrefix;
+  const std::vector<Case> cases = {
+      {"Hello", false, true, "Bonjour", {p + "Hello"}},
+      {"Hel lo", false, true, "Bonjour", {p + "Hello"}},
+      {p + "Hello", false, true, "Bonjour", {p + "Hello"}},
+      {"Unknown", false, false, "", {p + "Unknown"}},
+      // The whole name is the resource: no default text is split off.
+      {"Hello=Hi", false, false, "", {p + "Hello=Hi"}},
+      {"", false, false, "", {}},
+      {"  ", true, false, "", {}},
+      {"Hello", true, true, "Bonjour", {p + "Hello"}},
+      {"Hello", true, true, "Bonjour", {}},
+      {"Hello", false, true, "Bonjour", {}},
+      {"Unknown", true, false, "", {p + "Unknown"}},
+      {"Unknown", true, false, "", {}},
+  };
+  for (const Case& c : cases) {
+    host.clearMessages();
+    std::string text = "";
+    EXPECT_EQ(localizer.LookupString(c.name, text, c.keep), c.found) << c.name;
+    EXPECT_EQ(text, c.text) << c.name;
+    EXPECT_EQ(askedKeys(), c.asked) << c.name;
+  }
+}
+
+TEST_F(LocalizationManagerTest, LookupsKeepNothingForLocalizeString) {
+  std::string text;
+  localizer.LookupString("Hello", text, true);
+  localizer.LookupString("Other", text, false);
+  host.clearMessages();
+  EXPECT_EQ(localizer.LocalizeString("Hello=Hi"), "Bonjour");
+  EXPECT_EQ(localizer.LocalizeString("Other=Default"), "Default");
+  EXPECT_EQ(askedKeys(), (std::vector<std::string>{std::string(kPrefix) + "Hello",
+                                                   std::string(kPrefix) + "Other"}));
+  localizer.Reset();
+  host.clearMessages();
+  EXPECT_TRUE(localizer.LookupString("Hello", text, true));
+  EXPECT_EQ(askedKeys().size(), 1u);
+}
+
+TEST_F(LocalizationManagerTest, LookupWithoutManagerFindsNothing) {
+  LocalizationManager alone(nullptr);
+  std::string text = "untouched";
+  EXPECT_FALSE(alone.LookupString("Hello", text, true));
+  EXPECT_EQ(text, "untouched");
+  EXPECT_EQ(requests(), 0);
+}
+
 TEST(ReplacePlaceholderInStringTest, ReplacesEveryOccurrenceOfThatIndexOnly) {
   struct Case {
     std::string text;

@@ -62,6 +62,12 @@ class PrefsManagerWrapper {
   // `defaultValue` ("" for a null pointer) when either is absent.
   std::string getNamespaceProperty(const std::string& ns, const std::string& property,
                                    const char* defaultValue);
+  // The same property as text: every character of the element's content with
+  // references resolved and CDATA sections unwrapped, comments and markup
+  // left out ("a&b" where getNamespaceProperty gives "a&amp;b"). For
+  // properties used as addresses. `defaultValue` when either is absent.
+  std::string getNamespacePropertyText(const std::string& ns, const std::string& property,
+                                       const char* defaultValue);
   // `url` rewritten by the host redirection of its whole base (without query),
   // else of its scheme and host, else of its host; unchanged when none holds.
   std::string getRedirectionUrl(const std::string& url);
@@ -76,6 +82,9 @@ class PrefsManagerWrapper {
   bool sendRequest(const std::string& message,
                    const std::vector<std::pair<std::string, std::string>>& children,
                    std::string& reply);
+  struct Property;
+  // The property, or null when the namespace or the property is absent.
+  const Property* findProperty(const std::string& ns, const std::string& property) const;
   void readNamespaces(BriselUtils::XMLParser& config);
   void readHostRedirections(BriselUtils::XMLParser& config);
 
@@ -88,7 +97,13 @@ class PrefsManagerWrapper {
   std::string appID;
   bool encrypted = false;
   std::map<std::string, std::string> hostRedirections;
-  std::map<std::string, std::map<std::string, std::string>> namespaces;
+  // A property as the file holds it: the XML text of its first child node
+  // that is not a comment, and the text of its whole content.
+  struct Property {
+    std::string xmlText;
+    std::string text;
+  };
+  std::map<std::string, std::map<std::string, Property>> namespaces;
 };
 
 #endif  // TESSALY_CLIENTS_PREFS_MANAGER_WRAPPER_H_

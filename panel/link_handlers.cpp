@@ -3,14 +3,15 @@
 // address leaves through the container's identity jump-URL command.
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <string>
 
 #include "clients/container_client.h"
 #include "clients/prefs_manager_wrapper.h"
-#include "panel/localization_table.h"
 #include "panel/panel_config.h"
 #include "panel/panel_log.h"
 #include "panel/tessaly_app_bl_message_processor.h"
+#include "utils/string_utils.h"
 #include "utils/xml_parser.h"
 
 namespace {
@@ -36,6 +37,21 @@ bool isOpenableAddress(const std::string& address) {
   return startsWithIgnoringCase(address, "http://") || startsWithIgnoringCase(address, "https://");
 }
 
+// The panel's own link resources. Their dictionary answers are kept; every
+// other resource key comes from the UI applet (links, error types) and is
+// asked for each time.
+const char* const kPanelLinkResources[] = {"UpgradeNowURL", "ViewArchivedFilesUrl",
+                                           "ContactCustomerSupportURL", "OneUpLearnMoreUrl"};
+
+bool isPanelLinkResource(const std::string& resourceKey) {
+  return std::find(std::begin(kPanelLinkResources), std::end(kPanelLinkResources), resourceKey) !=
+         std::end(kPanelLinkResources);
+}
+
+// Addresses come from XML texts, where a layout puts line breaks and
+// indentation around a value on its own line.
+std::string trimXmlSpace(const std::string& text) { return StringUtils::Trim(text, " \t\r\n"); }
+
 }  // namespace
 
 ContainerClientInfo TessalyAppBLMessageProcessor::containerClientInfo(
@@ -49,21 +65,30 @@ ContainerClientInfo TessalyAppBLMessageProcessor::containerClientInfo(
   return info;
 }
 
+std::string TessalyAppBLMessageProcessor::configuredAddress(const char* ns,
+                                                            const std::string& property) {
+  // The property's text, not its XML text: an address with "&" is written
+  // "&amp;" or in CDATA, and only the text is the address.
+  return trimXmlSpace(getPrefManager()->getNamespacePropertyText(ns, property, ""));
+}
+
 std::string TessalyAppBLMessageProcessor::getURLFromResource(const std::string& resourceKey,
                                                              const char* defaultAddress) {
-  std::string address =
-      getPrefManager()->getNamespaceProperty("com.pelmora.xelt.tessaly", resourceKey, "");
+  std::string address = configuredAddress("com.pelmora.xelt.tessaly", resourceKey);
   if (!address.empty()) return address;
-  std::string key = resourceKey;
-  if (defaultAddress != nullptr) key += "=" + std::string(defaultAddress);
-  return TessalyUtils::getLocalizedData(key);
+  // Looked up without the default, which is each caller's own: the learn-more
+  // pages ask for one resource with two different defaults.
+  if (localizationManager.LookupString(resourceKey, address, isPanelLinkResource(resourceKey))) {
+    return address;
+  }
+  return defaultAddress != nullptr ? std::string(defaultAddress) : resourceKey;
 }
 
 std::string TessalyAppBLMessageProcessor::LaunchQDMJumpURL(const std::string& addressOrKey,
                                                            const char* defaultAddress) {
-  std::string address = addressOrKey;
+  std::string address = trimXmlSpace(addressOrKey);
   if (address.find_first_of(":.") == std::string::npos) {
-    address = getURLFromResource(address, defaultAddress);
+    address = trimXmlSpace(getURLFromResource(address, defaultAddress));
   }
   if (!isOpenableAddress(address)) {
     PanelLog(20, "Not opening a link that is not an http or https address: %s", address.c_str());

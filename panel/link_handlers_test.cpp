@@ -30,6 +30,7 @@ class LinkTest : public AlertsTest {
     host.answer("Q7Container_BL", "LaunchQDMJumpURL", "jumped");
     dictionary[std::string(kKeyPrefix) + "HelpPage"] = "https://help.test/page";
     dictionary[std::string(kKeyPrefix) + "LocalPage"] = "file:///etc/passwd";
+    dictionary[std::string(kKeyPrefix) + "PaddedPage"] = "\n    https://padded.test/\n  ";
   }
 };
 
@@ -44,6 +45,13 @@ TEST_F(LinkTest, OpenUrlSendsWebAddressesAsGivenAndResolvesResourceKeys) {
       {"http://example.test", {Opened("http://example.test")}},
       {"HTTPS://EXAMPLE.TEST/", {Opened("HTTPS://EXAMPLE.TEST/")}},
       {"HelpPage", {Localized("HelpPage"), Opened("https://help.test/page")}},
+      // White space that an XML layout puts around a value is not part of it.
+      {" https://leading.blank.test", {Opened("https://leading.blank.test")}},
+      {"\n    https://own.line.test/a?b=1&amp;c=2\n  ",
+       {Opened("https://own.line.test/a?b=1&c=2")}},
+      {"\t\r\nhttp://tabs.test\t", {Opened("http://tabs.test")}},
+      {"\n  HelpPage\n", {Localized("HelpPage"), Opened("https://help.test/page")}},
+      {"PaddedPage", {Localized("PaddedPage"), Opened("https://padded.test/")}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(send("OpenURL", Link(c.link)), "") << c.link;
@@ -65,7 +73,9 @@ TEST_F(LinkTest, OpenUrlRefusesEverythingButWebAddresses) {
       {"javascript:alert(1)", {}, "javascript:alert(1)"},
       {"file:///Applications/Calculator.app", {}, "file:///Applications/Calculator.app"},
       {"ssh://host.test", {}, "ssh://host.test"},
-      {" https://leading.blank.test", {}, " https://leading.blank.test"},
+      {"\xc2\xa0https://no-break.space.test", {}, "\xc2\xa0https://no-break.space.test"},
+      {"https ://inner.blank.test", {}, "https ://inner.blank.test"},
+      {"\n \n", {}, ""},
       {"httpx://example.test", {}, "httpx://example.test"},
       {"www.example.test", {}, "www.example.test"},
       {"LocalPage", {Localized("LocalPage")}, "file:///etc/passwd"},
@@ -112,13 +122,57 @@ TEST_F(LinkTest, LearnMorePicksTheHelpPageByModeAndTheAddressByErrorType) {
       {"LearnMoreClickedOnMaskScreen",
        ErrorType("disabled"),
        {Localized("LearnMoreUrl_disabled"), Opened(TessalyConfig::kPanelProductURL)}},
-      {"LearnMoreClickedOnMaskScreen", ErrorType("quota"), {Opened("https://help.test/quota")}},
+      {"LearnMoreClickedOnMaskScreen",
+       ErrorType("quota"),
+       {Localized("LearnMoreUrl_quota"), Opened("https://help.test/quota")}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(send(c.message, c.payload), "") << c.payload;
     EXPECT_FALSE(lastAnswerOwned);
     EXPECT_EQ(road(), c.road) << c.message << " " << c.payload;
     EXPECT_EQ(log, std::vector<Line>{}) << c.payload;
+  }
+}
+
+TEST_F(LinkTest, LearnMoreDefaultFollowsEachClickNotTheFirst) {
+  // One resource, three defaults: the dictionary has no text for it, so each
+  // click opens the page of its own mode, whichever came first.
+  struct Case {
+    const char* message;
+    const char* mode;
+    const char* opened;
+  };
+  const Case cases[] = {
+      {"ErrorLearnMoreClicked", "learn-more-moodshelf", TessalyConfig::kMoodshelfHelpURL},
+      {"ErrorLearnMoreClicked", "learn-more", TessalyConfig::kCatalogueHelpURL},
+      {"LearnMoreClickedOnMaskScreen", "", TessalyConfig::kPanelProductURL},
+      {"ErrorLearnMoreClicked", "learn-more-moodshelf", TessalyConfig::kMoodshelfHelpURL},
+      {"LearnMoreClickedOnMaskScreen", "", TessalyConfig::kPanelProductURL},
+  };
+  for (const Case& c : cases) {
+    send(c.message, ErrorType("network", c.mode));
+    EXPECT_EQ(road(), (Strings{Localized("LearnMoreUrl_network"), Opened(c.opened)}))
+        << c.message << " " << c.mode;
+  }
+}
+
+TEST_F(LinkTest, ResourceKeysOfTheUiNeitherPoisonNorGrowTheKeptTexts) {
+  // A link naming the panel's own resource has no default; the plans link
+  // asked for afterwards still falls back to its own.
+  send("OpenURL", Link("UpgradeNowURL"));
+  EXPECT_EQ(road(), Strings{Localized("UpgradeNowURL")});
+  EXPECT_EQ(send("AlertResponseFreeUser", "<xmldata><response>Learn</response></xmldata>"),
+            "jumped");
+  EXPECT_EQ(road(), Strings{Opened(TessalyConfig::kUpgradeNowURL)});
+
+  // Keys the UI chooses are asked for on every click and kept nowhere.
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string key : {"HelpPage", "Unknown1", "Unknown2"}) {
+      send("OpenURL", Link(key));
+      EXPECT_EQ(road().front(), Localized(key)) << key << " round " << round;
+    }
+    send("ErrorLearnMoreClicked", ErrorType("type" + std::to_string(round)));
+    EXPECT_EQ(road().front(), Localized("LearnMoreUrl_type" + std::to_string(round)));
   }
 }
 
@@ -130,14 +184,16 @@ TEST_F(LinkTest, LearnMoreWithoutPayloadUsesTheCatalogueHelpUnderTheBareKey) {
 }
 
 TEST_F(LinkTest, ErrorTypeCannotSlipInAnAddressOfAnotherScheme) {
-  // The text after "=" is the default address, so an error type holding "="
-  // chooses the address itself.
+  // An error type holding "=" is part of the resource's name: the text after
+  // it is not taken for a default address.
   for (const char* message : {"ErrorLearnMoreClicked", "LearnMoreClickedOnMaskScreen"}) {
-    send(message, ErrorType(std::string("x") + message + "=javascript:alert(1)"));
-    EXPECT_EQ(road(), Strings{Localized(std::string("LearnMoreUrl_x") + message)}) << message;
-    ASSERT_EQ(log.size(), 1u) << message;
-    EXPECT_EQ(log[0].level, 20);
-    EXPECT_EQ(log[0].component, "TESSALY_PANEL");
+    const std::string resource = std::string("LearnMoreUrl_x") + message + "=javascript:alert(1)";
+    send(message, ErrorType(resource.substr(sizeof("LearnMoreUrl_") - 1)));
+    const char* page = std::string(message) == "ErrorLearnMoreClicked"
+                           ? TessalyConfig::kCatalogueHelpURL
+                           : TessalyConfig::kPanelProductURL;
+    EXPECT_EQ(road(), (Strings{Localized(resource), Opened(page)})) << message;
+    EXPECT_EQ(log, std::vector<Line>{}) << message;
   }
 }
 
@@ -198,6 +254,47 @@ TEST_F(LinkOverrideTest, OverrideOfAnotherSchemeIsNotOpenedEither) {
   EXPECT_EQ(send("AlertResponseStorageLimitReached", ""), "");
   EXPECT_EQ(road(), Strings{});
   EXPECT_EQ(log, std::vector<Line>{PanelWarn("smb://files.site.test/")});
+}
+
+class LinkOverrideTextTest : public LinkTest {
+ protected:
+  LinkOverrideTextTest() {
+    localConfig = R"(<Q7Config><config><namespace name="com.pelmora.xelt.tessaly">
+        <property name="UpgradeNowURL">https://plans.site.test/?a=1&amp;b=2</property>
+        <property name="OneUpLearnMoreUrl"><![CDATA[https://one-up.site.test/?a=1&b=2]]></property>
+        <property name="LearnMoreUrl_quota">
+          https://quota.site.test/
+        </property>
+        <property name="HelpPage">http://help.site.test/?x=&lt;y&gt;</property>
+        <property name="ContactCustomerSupportURL"><![CDATA[   ]]></property>
+      </namespace></config></Q7Config>)";
+  }
+};
+
+TEST_F(LinkOverrideTextTest, ConfiguredAddressesAreTheirTextWithoutTheLayout) {
+  struct Case {
+    const char* message;
+    std::string payload;
+    Strings road;
+  };
+  const Case cases[] = {
+      {"AlertResponseFreeUser",
+       "<xmldata><response>Learn</response></xmldata>",
+       {Opened("https://plans.site.test/?a=1&b=2")}},
+      {"OneUpLearnMoreClick", "", {Opened("https://one-up.site.test/?a=1&b=2")}},
+      {"ErrorLearnMoreClicked", ErrorType("quota"), {Opened("https://quota.site.test/")}},
+      {"LearnMoreClickedOnMaskScreen", ErrorType("quota"), {Opened("https://quota.site.test/")}},
+      {"OpenURL", Link("HelpPage"), {Opened("http://help.site.test/?x=<y>")}},
+      // A blank override counts as none.
+      {"ErrorTessalyCustomerSupportClicked",
+       "",
+       {Localized("ContactCustomerSupportURL"), Opened(TessalyConfig::kContactCustomerSupportURL)}},
+  };
+  for (const Case& c : cases) {
+    send(c.message, c.payload);
+    EXPECT_EQ(road(), c.road) << c.message;
+    EXPECT_EQ(panelLog(20), Strings{}) << c.message;
+  }
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The bridge between the UI applet's library view and the shared-library
 // storage service, an application of its own that the command centre starts
 // and carries messages to.
-#include <cctype>
 #include <climits>
 #include <string>
+#include <utility>
 
 #include "clients/cmd_cntr_client.h"
 #include "panel/panel_log.h"
@@ -27,29 +27,31 @@ const char* const kCommandCentreRequests[] = {"launchApp", "isAppRunning", "isAp
                                               "getAppPath", "getProcessId"};
 constexpr const char kCommandCentreNamespace[] = "xelt.cmdcntr.";
 
-std::string lowerAscii(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // Case is ignored: how the command centre matches its names is not ours to
 // know, and no storage-service request differs from them only in case.
 bool namesCommandCentreRequest(const std::string& name) {
-  const std::string lower = lowerAscii(name);
+  const std::string lower = StringUtils::ToLower(name);
   for (const char* request : kCommandCentreRequests) {
-    if (lower == lowerAscii(request)) return true;
+    if (lower == StringUtils::ToLower(request)) return true;
   }
   return lower.compare(0, sizeof(kCommandCentreNamespace) - 1, kCommandCentreNamespace) == 0;
 }
 
-// Repeated until none is left, so that removing one occurrence cannot join
-// its neighbours into a new one.
+// Removing one occurrence can join its neighbours into a new one. The text
+// kept so far is checked after every character, so that those go too, in one
+// pass: the prefix has no end that is also its start, so the result is the
+// same as removing the first occurrence again until none is left.
 void removeSuitePrefixes(std::string& requestType) {
   const std::string::size_type length = sizeof(kSuitePrefix) - 1;
-  for (std::string::size_type at = requestType.find(kSuitePrefix); at != std::string::npos;
-       at = requestType.find(kSuitePrefix)) {
-    requestType.erase(at, length);
+  std::string kept;
+  kept.reserve(requestType.size());
+  for (const char c : requestType) {
+    kept.push_back(c);
+    if (kept.size() >= length && kept.compare(kept.size() - length, length, kSuitePrefix) == 0) {
+      kept.resize(kept.size() - length);
+    }
   }
+  requestType = std::move(kept);
 }
 
 }  // namespace
@@ -126,6 +128,13 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::SendMessageToFerrox(const std
   parser.stringValueForXQuery("//requestType", requestType);
   parser.stringValueForXQuery("//requestPayload", requestPayload);
   removeSuitePrefixes(requestType);
+  // A request type is a plain name. The command centre may well trim or fold
+  // what it is given, so a name padded or broken by white space or control
+  // characters could still reach one of its own commands.
+  if (StringUtils::HoldsSpaceOrControl(requestType)) {
+    PanelLog(20, "WARN: a request type that is not a plain name is not forwarded");
+    return "Failure";
+  }
   if (namesCommandCentreRequest(requestType)) {
     PanelLog(20, "WARN: %s is a command centre request and is not forwarded", requestType.c_str());
     return "Failure";

@@ -172,6 +172,16 @@ std::string FerroxRequest(const std::string& type, const std::string& payload) {
          "</requestPayload></data>";
 }
 
+// The prefix `depth` times, each split by the next one: removing the inner
+// one joins the halves of the one around it.
+std::string NestedSuitePrefixes(int depth) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += "ferrox.SuiteMes";
+  text += "ferrox.SuiteMessage.";
+  for (int i = 0; i < depth; ++i) text += "sage.";
+  return text;
+}
+
 TEST_F(StorageServiceTest, RequestsAreForwardedToTheServiceWithoutTheSuitePrefix) {
   struct Case {
     std::string payload;
@@ -187,6 +197,7 @@ TEST_F(StorageServiceTest, RequestsAreForwardedToTheServiceWithoutTheSuitePrefix
       // Removing the inner prefix joins its neighbours into another one.
       {FerroxRequest("ferrox.SuiteMesferrox.SuiteMessage.sage.list", "p"), "list", "p"},
       {FerroxRequest("FERROX.SuiteMessage.x", "p"), "FERROX.SuiteMessage.x", "p"},
+      {FerroxRequest(NestedSuitePrefixes(40000) + "list", "p"), "list", "p"},
       {"<wrap><data><requestType>ferrox.SuiteMessage.open</requestType></data></wrap>", "open", ""},
       // Only the text is forwarded; markup inside requestPayload is lost.
       {FerroxRequest("ferrox.SuiteMessage.put", "<a>one</a><b>two</b>"), "put", "onetwo"},
@@ -246,8 +257,39 @@ TEST_F(StorageServiceTest, RequestsNamingTheCommandCentresOwnCommandsAreRefused)
   }
 }
 
+TEST_F(StorageServiceTest, RequestTypesThatAreNotPlainNamesAreRefused) {
+  // Written as they stand in the payload; the parser turns the references
+  // into the characters themselves.
+  const std::vector<std::string> types = {
+      " launchApp",
+      "\tgetAppPath",
+      "\n  launchApp\n",
+      "launchApp&#13;",
+      "ferrox.SuiteMessage. isAppRunning",
+      "libs query",
+      "libs.query&#x7f;",
+      "&#x85;getProcessId",
+      "launchApp&#x9b;",
+      "launchApp&#xa0;",
+      "&#x2028;launchApp",
+      "&#x200b;launchApp",
+      "&#xfeff;launchApp",
+      "launch&#x3000;App",
+  };
+  for (const std::string& type : types) {
+    EXPECT_EQ(send("SendMessageToFerrox", FerroxRequest(type, "p")), "Failure") << type;
+    EXPECT_TRUE(host.messages().empty()) << type;
+    EXPECT_EQ(log,
+              (std::vector<Line>{
+                  Panel(30, "Inside SendMessageToFerrox"),
+                  Panel(20, "WARN: a request type that is not a plain name is not forwarded")}))
+        << type;
+  }
+}
+
 TEST_F(StorageServiceTest, StorageServiceRequestsResembleCommandsWithoutBeingRefused) {
-  for (const std::string type : {"launchAppLibrary", "xelt.cmdcntrx", "getAppPaths"}) {
+  for (const std::string type :
+       {"launchAppLibrary", "xelt.cmdcntrx", "getAppPaths", "libs.\xc3\xa9tag\xc3\xa8re"}) {
     EXPECT_EQ(send("SendMessageToFerrox", FerroxRequest(type, "p")), "Success") << type;
     ASSERT_EQ(host.messages().size(), 1u) << type;
     ExpectCommandCentreRequest(host.messages()[0], type, "LIBS", true);

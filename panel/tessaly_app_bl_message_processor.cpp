@@ -114,9 +114,10 @@ int TessalyAppBLMessageProcessor::initialize(const char* startupArguments,
   cmdCntrClient->sendMessageToCmdCntr("XELT.CmdCntr.registerMsg", kRegisteredMessageTypes, "", "",
                                       "");
 
+  const std::string configuredHost =
+      configuredAddress("xelt.panel.tessaly", "moodshelfStageStorageHostName");
   storageHostName =
-      getPrefManager()->getNamespaceProperty("xelt.panel.tessaly", "moodshelfStageStorageHostName",
-                                             TessalyConfig::kDefaultStorageHostName);
+      configuredHost.empty() ? TessalyConfig::kDefaultStorageHostName : configuredHost;
   return 0;
 }
 

@@ -209,8 +209,12 @@ class TessalyAppBLMessageProcessor : public ProcessMessageManager {
   // The address of a link resource: the local configuration's override, else
   // the dictionary's text, else `defaultAddress`, else the key itself.
   std::string getURLFromResource(const std::string& resourceKey, const char* defaultAddress);
+  // The text of a local-configuration property used as an address, without
+  // the white space around it; "" when the property is absent or blank.
+  std::string configuredAddress(const char* ns, const std::string& property);
   // Opens an address (a text holding ":" or ".") or the address of a resource
-  // key through the container's jump-URL command and returns its reply. Only
+  // key, either without the XML white space around it, through the
+  // container's jump-URL command and returns its reply. Only
   // http and https addresses are sent; any other gives "" and sends nothing.
   std::string LaunchQDMJumpURL(const std::string& addressOrKey, const char* defaultAddress);
   // Rewrites "year-month-dayT..." as "month/day/year"; any other text is left

@@ -111,7 +111,17 @@ TEST_F(ProcessorStartupTest, QuestionsToUnregisteredTypeNamesFindNoHandler) {
             "WARN: xelt.app.UserContextData message is not defined");
 }
 
-class ProcessorLocalConfigTest : public PanelTest {
+// The local configuration is read once per process, and each case runs in
+// a process of its own.
+struct StorageHostCase {
+  const char* name;
+  const char* property;  // the property element's content in the file
+  const char* expected;
+};
+void PrintTo(const StorageHostCase& c, std::ostream* os) { *os << c.name; }
+
+class ProcessorLocalConfigTest : public PanelTest,
+                                 public ::testing::WithParamInterface<StorageHostCase> {
  protected:
   void prepareHost() override {
     char pattern[] = "/tmp/panelcfgXXXXXX";
@@ -119,17 +129,29 @@ class ProcessorLocalConfigTest : public PanelTest {
     folder = pattern;
     const std::string path = folder + "/Q7Config.xml";
     std::ofstream(path) << "<Q7Config><config><namespace name=\"xelt.panel.tessaly\">"
-                           "<property name=\"moodshelfStageStorageHostName\">stage.example.test"
-                           "</property></namespace></config></Q7Config>";
+                           "<property name=\"moodshelfStageStorageHostName\">"
+                        << GetParam().property << "</property></namespace></config></Q7Config>";
     host.answer("Q7Prefs_CoreExt", "GetLocalConfigXmlPath", "<output>" + path + "</output>");
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
   std::string folder;
 };
 
-TEST_F(ProcessorLocalConfigTest, StorageHostComesFromTheLocalConfiguration) {
-  EXPECT_EQ(processor().storageHostName, "stage.example.test");
+TEST_P(ProcessorLocalConfigTest, StorageHostComesFromTheLocalConfiguration) {
+  EXPECT_EQ(processor().storageHostName, GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    PropertyTexts, ProcessorLocalConfigTest,
+    ::testing::Values(
+        StorageHostCase{"Plain", "stage.example.test", "stage.example.test"},
+        StorageHostCase{"OnItsOwnLine", "\n      stage.example.test\n    ", "stage.example.test"},
+        StorageHostCase{"CData", "<![CDATA[stage.example.test]]>", "stage.example.test"},
+        StorageHostCase{"PaddedCData", "\n  <![CDATA[ stage.example.test ]]>\n",
+                        "stage.example.test"},
+        StorageHostCase{"AfterAComment", "<!-- site -->stage.example.test", "stage.example.test"},
+        StorageHostCase{"Blank", "<![CDATA[ ]]>", TessalyConfig::kDefaultStorageHostName}),
+    [](const ::testing::TestParamInfo<StorageHostCase>& info) { return info.param.name; });
 
 TEST_F(PanelTest, RepeatedInitializeReplacesTheCommandCentreClientAndReturnsZero) {
   CmdCntrClient* first = processor().cmdCntrClient;

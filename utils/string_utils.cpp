@@ -2,8 +2,10 @@
 
 #include <unicode/errorcode.h>
 #include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
+#include <unicode/utf8.h>
 #include <uuid/uuid.h>
 
 #include <cerrno>
@@ -266,6 +268,20 @@ std::string ToUpper(const std::string& text) {
 bool IsMultiByte(const std::wstring& text) {
   for (wchar_t unit : text) {
     if (static_cast<unsigned long>(unit) >= 256) return true;
+  }
+  return false;
+}
+
+bool HoldsSpaceOrControl(const std::string& text) {
+  if (text.size() > static_cast<size_t>(INT32_MAX)) return true;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const int32_t length = static_cast<int32_t>(text.size());
+  for (int32_t at = 0; at < length;) {
+    UChar32 c = 0;
+    U8_NEXT(bytes, at, length, c);
+    if (c < 0 || u_isUWhiteSpace(c)) return true;
+    const int8_t type = u_charType(c);
+    if (type == U_CONTROL_CHAR || type == U_FORMAT_CHAR) return true;
   }
   return false;
 }

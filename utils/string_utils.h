@@ -80,13 +80,21 @@ template <typename CharT>
 std::basic_string<CharT> StringFindAndReplace(
     std::basic_string<CharT> text, const std::common_type_t<std::basic_string<CharT>>& from,
     const std::common_type_t<std::basic_string<CharT>>& to) {
+  using String = std::basic_string<CharT>;
   if (from.empty()) return text;
-  typename std::basic_string<CharT>::size_type pos = text.find(from);
-  while (pos != std::basic_string<CharT>::npos) {
-    text.replace(pos, from.size(), to);
-    pos = text.find(from, pos + to.size());
+  typename String::size_type pos = text.find(from);
+  if (pos == String::npos) return text;
+  // Built afresh rather than replaced in place: each replacement in place
+  // moves the whole tail, which makes many occurrences cost quadratic time.
+  String out;
+  typename String::size_type start = 0;
+  for (; pos != String::npos; pos = text.find(from, start)) {
+    out.append(text, start, pos - start);
+    out.append(to);
+    start = pos + from.size();
   }
-  return text;
+  out.append(text, start, String::npos);
+  return out;
 }
 
 // A copy of `text` without its leading and trailing characters that are in
@@ -108,6 +116,11 @@ int SplitStrings(std::vector<std::string>& out, const std::string& text,
 
 // The texts joined with `separator` between neighbours; empty for no texts.
 std::string CombineStrings(const std::vector<std::string>& texts, const std::string& separator);
+
+// True when `text` holds white space, a control character or an invisible
+// format character (such as U+200B or U+FEFF), or bytes that are not UTF-8:
+// text that cannot be a plain name. False for the empty text.
+bool HoldsSpaceOrControl(const std::string& text);
 
 // Copies with only the ASCII letters mapped; all other bytes unchanged.
 std::string ToLower(const std::string& text);

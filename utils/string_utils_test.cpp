@@ -236,6 +236,49 @@ TEST(StringUtilsReplace, ReplacesLeftToRightWithoutRescanning) {
   EXPECT_EQ(StringUtils::StringFindAndReplace(std::wstring(L"a-b"), L"-", L"+"), L"a+b");
 }
 
+TEST(StringUtilsPlainName, FindsSpaceControlAndInvisibleCharacters) {
+  struct Case {
+    std::string text;
+    bool holds;
+  };
+  const std::vector<Case> cases = {
+      {"", false},
+      {"launchApp", false},
+      {"libs.query-2_x", false},
+      {"\xc3\xa9t\xc3\xa9", false},  // é, letters beyond ASCII
+      {"\xe2\x98\xba", false},       // a symbol
+      {" a", true},
+      {"a\t", true},
+      {"a\nb", true},
+      {"a\rb", true},
+      {std::string("a\0b", 3), true},
+      {"a\x7f", true},
+      {"\xc2\x85", true},       // U+0085, a C1 control
+      {"\xc2\xa0", true},       // U+00A0, no-break space
+      {"a\xe2\x80\xa8", true},  // U+2028, line separator
+      {"\xe3\x80\x80", true},   // U+3000, ideographic space
+      {"\xe2\x80\x8b", true},   // U+200B, zero-width space
+      {"\xef\xbb\xbf", true},   // U+FEFF
+      {"\xe2\x80\xae", true},   // U+202E, a direction override
+      {"\xc3", true},           // a cut sequence
+      {"\xc0\xa0", true},       // an overlong space
+      {"\xed\xa0\x80", true},   // a surrogate
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StringUtils::HoldsSpaceOrControl(c.text), c.holds) << c.text;
+  }
+}
+
+TEST(StringUtilsReplace, ManyOccurrencesAreReplacedInOnePass) {
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += "{1}x";
+  StringUtils::Replace(text, "{1}", "");
+  EXPECT_EQ(text, std::string(200000, 'x'));
+  StringUtils::Replace(text, "x", "yz");
+  EXPECT_EQ(text.size(), 400000u);
+  EXPECT_EQ(text.substr(0, 4), "yzyz");
+}
+
 TEST(StringUtilsTrim, RemovesSetCharactersAtBothEnds) {
   struct Case {
     std::string text, set, expected;
