@@ -216,4 +216,54 @@ TEST(TessalyHostTest, PreferencesPersistAcrossRunsOnlyThroughTheFile) {
   EXPECT_EQ(reset.status, 1) << reset.output;
 }
 
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// Sizes that took the library minutes when it did work quadratic in them:
+// a local configuration of 20,000 host redirections, read inside
+// initialize, and a download limit of 300,000 placeholders.
+TEST(TessalyHostTest, LargeConfigurationAndPlaceholderTextsRunThroughTheLibrary) {
+  std::string links;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string n = std::to_string(i);
+    links += "<link><from>h" + n + ".test</from><to>n" + n + ".test</to></link>\n";
+  }
+  const std::string config =
+      WriteSession("hostsim_large_config.xml",
+                   "<Q7Config><config><namespace name=\"xelt.panel.tessaly\">\n"
+                   "  <property name=\"moodshelfStageStorageHostName\">\n"
+                   "    storage.site.test\n"
+                   "  </property>\n"
+                   "</namespace></config><redirections><hostRedirections>\n" +
+                       links + "</hostRedirections></redirections></Q7Config>\n");
+  const std::string dictionary =
+      WriteSession("hostsim_large_dictionary.txt",
+                   "$$$/XELT/TessalyPanel/DownloadLimitDlgHeader=Limit {0}\n"
+                   "$$$/XELT/TessalyPanel/DownloadLimitDlgDesc={0} until {1}\n");
+  const std::string session = WriteSession(
+      "hostsim_large_session.xml",
+      "<session><messages>"
+      "<command name=\"init\"><message>Init</message><xmlData><data/></xmlData></command>"
+      "<command name=\"limit\"><message>ErrorDownloadLimitReached</message><xmlData>"
+      "<xmldata><limit>" +
+          Repeated("{1}", 300000) +
+          "</limit><date/></xmldata></xmlData></command>"
+          "</messages><expectations>"
+          "<sent targetID=\"TessalyPanel_UI\" message=\"INIT\" step=\"init\" count=\"1\">"
+          "<payload path=\"/xmldata/storageHostName\">storage.site.test</payload></sent>"
+          "<sent targetID=\"TessalyPanel_UI\" message=\"DownloadLimitReachedDialog\" "
+          "step=\"limit\" count=\"1\">"
+          "<payload path=\"string-length(/xmldata/downloadLimitDlgHeader)\">900006</payload>"
+          "<payload path=\"substring(/xmldata/downloadLimitDlgHeader, 1, 9)\">Limit {1}</payload>"
+          "<payload path=\"string-length(/xmldata/downloadLimitDlgDesc)\">7</payload>"
+          "<payload path=\"normalize-space(/xmldata/downloadLimitDlgDesc)\">until</payload>"
+          "</sent></expectations></session>");
+  const RunResult result = RunHost({"--quiet", "--library", TESSALY_SHARED_OBJECT, "--local-config",
+                                    config, "--dictionary", dictionary, session});
+  EXPECT_EQ(result.status, 0) << result.output.substr(0, 4000);
+}
+
 }  // namespace
