@@ -5,6 +5,7 @@
 
 #include "clients/analytics_event.h"
 #include "clients/container_client.h"
+#include "panel/kept_state.h"
 #include "panel/panel_config.h"
 #include "panel/panel_log.h"
 #include "panel/panel_xml.h"
@@ -49,15 +50,16 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::AlertResponseFreeUser(
     return "<error/>";
   }
 
-  if (!pendingFreeUserRequest.empty()) {
-    sendDialogAnswerEvent("XELT_ASSETS_TESSALY_FREEUSERS_NOTIFICATION", answer,
-                          pendingFreeUserRequest);
-  }
-
   // The request stays kept while the user reads the plans page, so that the
-  // answer given on coming back is still counted against the asset.
-  if (answer == "Learn") return LaunchQDMJumpURL("UpgradeNowURL", TessalyConfig::kUpgradeNowURL);
-  pendingFreeUserRequest.clear();
+  // answer given on coming back is still counted against the asset. Any other
+  // answer ends it before the event goes out.
+  const bool learn = answer == "Learn";
+  const std::string request =
+      learn ? pendingFreeUserRequest : TessalyUtils::TakeKept(pendingFreeUserRequest);
+  if (!request.empty()) {
+    sendDialogAnswerEvent("XELT_ASSETS_TESSALY_FREEUSERS_NOTIFICATION", answer, request);
+  }
+  if (learn) return LaunchQDMJumpURL("UpgradeNowURL", TessalyConfig::kUpgradeNowURL);
   return ProcessMessageOutput();
 }
 

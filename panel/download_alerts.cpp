@@ -3,6 +3,7 @@
 #include <string>
 
 #include "clients/analytics_event.h"
+#include "panel/kept_state.h"
 #include "panel/tessaly_app_bl_message_processor.h"
 #include "utils/xml_parser.h"
 
@@ -38,17 +39,17 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::AlertResponseDownloadTessalyA
   std::string answer;
   if (!readDialogAnswer(payload, answer)) return ProcessMessageOutput("<error/>");
 
-  // The gates below may keep the request elsewhere; this member is cleared
-  // only once they are done with it.
-  const std::string request = pendingFirstDownloadRequest;
+  // Out of the member before anything is sent: a request kept, or this answer
+  // delivered again, while a send below waits must find the member as it is.
+  // The file-sync gate may keep the request anew.
+  const std::string request = TessalyUtils::TakeKept(pendingFirstDownloadRequest);
   sendDialogAnswerEvent("XELT_ASSETS_TESSALY_DL_NOTIFICATION", answer, request);
 
   if (answer == "Accept") {
-    setPreference("com.pelmora.qir.tessaly", "anyAssetDownloadedYet", "true", false, true);
     flags |= kAnyAssetDownloadedYet;
+    setPreference("com.pelmora.qir.tessaly", "anyAssetDownloadedYet", "true", false, true);
     VerifyFileSyncStatusAndStartDownload(request);
   }
-  pendingFirstDownloadRequest.clear();
   return ProcessMessageOutput("Success");
 }
 
@@ -58,7 +59,7 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::AlertResponseFileSync(
   std::string answer;
   if (!readDialogAnswer(payload, answer)) return ProcessMessageOutput("<error/>");
 
-  const std::string request = pendingFileSyncRequest;
+  const std::string request = TessalyUtils::TakeKept(pendingFileSyncRequest);
   sendDialogAnswerEvent("XELT_ASSETS_TESSALY_FILESYNC_NOTIFICATION", answer, request);
 
   if (answer == "Accept") {
@@ -66,6 +67,5 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::AlertResponseFileSync(
     turnFileSyncOn();
     SendStartDownloadToUI(request);
   }
-  pendingFileSyncRequest.clear();
   return ProcessMessageOutput("Success");
 }

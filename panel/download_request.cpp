@@ -46,7 +46,6 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::WillStartDownload(const std::
   const std::string downloadOnly = readField(parser, "//isDownloadOnly");
 
   const bool isDownload = downloadOnly == "false";
-  const bool featureOn = (flags & kMoodshelfFeatureFlag) != 0;
   if (isDownload) {
     if (category.empty()) category = kAllCategories;
     Analytics::VXREvent event;
@@ -58,13 +57,16 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::WillStartDownload(const std::
                             oneUpView == "true" ? "true" : "false");
     sendAnalytics(event);
 
-    if ((flags & kAnyAssetDownloadedYet) == 0 && !featureOn) {
+    // The flags as they stand after the send: a user context delivered while
+    // it waited counts.
+    if ((flags & (kAnyAssetDownloadedYet | kMoodshelfFeatureFlag)) == 0) {
       pendingFirstDownloadRequest = payload;
       sendSyncMessageToApplet("TessalyPanel_UI", "1.0", "ShowNoAssetDownloadedDialog", "<data/>");
       return ProcessMessageOutput();
     }
   }
 
+  const bool featureOn = (flags & kMoodshelfFeatureFlag) != 0;
   if (featureOn && (downloadOnly == "true" || copyOnly == "false")) {
     // The one-up flag is written only on its change, once between sign-outs.
     const uint32_t oneUpBit = isOVEPEnabled ? kMoodshelfOneUpShownForOVEP : kMoodshelfOneUpShown;

@@ -42,9 +42,11 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::SendStartDownloadToUI(
   }
   const std::string download = processStartDownloadRequest(request);
   if (download == kFailure) return ProcessMessageOutput(kFailure);
+  // Marked before the preference goes out, so that a download delivered while
+  // that send waits does not write it again.
   if ((flags & kAnyAssetDownloadedYet) == 0) {
-    setPreference("com.pelmora.qir.tessaly", "anyAssetDownloadedYet", "true", false, true);
     flags |= kAnyAssetDownloadedYet;
+    setPreference("com.pelmora.qir.tessaly", "anyAssetDownloadedYet", "true", false, true);
   }
   return ProcessMessageOutput(sendSyncMessageToApplet(kUiApplet, "1.0", "StartDownload", download));
 }

@@ -80,10 +80,14 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::UserContextData(const std::st
 void TessalyAppBLMessageProcessor::handleTessalyPanelFeatureState() {
   PanelLog(30, "Inside handleTessalyPanelFeatureState");
   // A private cloud keeps the panel usable even where the feature is off.
-  const bool enabled = isPrivateCloudAvailable == "true" || isTessalyPanelEnabled;
-  sendSyncMessageToApplet(kUiApplet, "1.0", enabled ? "EnableTessaly" : "DisableTessaly",
+  const auto enabled = [this] {
+    return isPrivateCloudAvailable == "true" || isTessalyPanelEnabled;
+  };
+  sendSyncMessageToApplet(kUiApplet, "1.0", enabled() ? "EnableTessaly" : "DisableTessaly",
                           "<data/>");
-  if (enabled && moodshelfFeatureFlagReceived) HandleMoodshelfFeatureFlagChange();
+  // Asked again: a user context delivered while that send waited may have
+  // disabled the panel, and a disabled panel gets no shared-library state.
+  if (enabled() && moodshelfFeatureFlagReceived) HandleMoodshelfFeatureFlagChange();
 }
 
 void TessalyAppBLMessageProcessor::HandleMoodshelfFeatureFlagChange() {

@@ -58,8 +58,10 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::Init(const MessageObject& mes
   if (!isXml(message.xmlData)) return "<error/>";
   const std::string payload = initializeUI();
   PanelLog(30, "Sending Init message to UI");
-  sendSyncMessageToApplet(kUiApplet, "1.0", "INIT", payload);
+  // The view counts from the moment its start-up payload goes out: an
+  // "OnUIQuit" delivered while that send waits must find it.
   viewInstances.insert(message.sourceInstanceID);
+  sendSyncMessageToApplet(kUiApplet, "1.0", "INIT", payload);
   return "Success";
 }
 

@@ -45,11 +45,47 @@ void FakeHost::answer(const std::string& targetID, const std::string& message,
 
 void FakeHost::answerWith(const std::string& targetID, const std::string& message,
                           Responder responder, ReplyMode mode) {
+  std::lock_guard<std::mutex> hold(mLock);
   mRules[{targetID, message}] = Rule{std::move(responder), mode, false};
 }
 
 void FakeHost::answerNull(const std::string& targetID, const std::string& message) {
+  std::lock_guard<std::mutex> hold(mLock);
   mRules[{targetID, message}] = Rule{nullptr, ReplyMode::kOwned, true};
+}
+
+std::string FakeHost::deliver(const HostMessage& message) const {
+  if (mProcessMessage == nullptr) return "<no library>";
+  const MessageStruct record = message.toStruct();
+  FreeOutputFn slot = nullptr;
+  const char* answer = mProcessMessage(&record, &slot);
+  std::string text = answer != nullptr ? answer : "<null answer>";
+  if (answer != nullptr && slot != nullptr) slot(answer);
+  return text;
+}
+
+void FakeHost::deliverDuring(const std::string& targetID, const std::string& message,
+                             HostMessage next) {
+  std::lock_guard<std::mutex> hold(mLock);
+  mNested.push_back({targetID, message, std::move(next)});
+}
+
+std::vector<std::string> FakeHost::nestedAnswers() const {
+  std::lock_guard<std::mutex> hold(mLock);
+  return mNestedAnswers;
+}
+
+std::optional<HostMessage> FakeHost::takeNestedDelivery(const HostMessage& sent) {
+  std::lock_guard<std::mutex> hold(mLock);
+  if (mNested.empty()) return std::nullopt;
+  const NestedDelivery& waiting = mNested.front();
+  if (waiting.targetID != sent.targetID ||
+      (!waiting.message.empty() && waiting.message != sent.message)) {
+    return std::nullopt;
+  }
+  HostMessage next = waiting.next;
+  mNested.pop_front();
+  return next;
 }
 
 std::vector<HostMessage> FakeHost::messagesTo(const std::string& targetID) const {
@@ -68,13 +104,15 @@ std::vector<std::string> FakeHost::messageNamesTo(const std::string& targetID) c
 
 std::vector<std::string> FakeHost::logMessages() const { return MessagesOf(mLogLines); }
 
-const FakeHost::Rule* FakeHost::findRule(const std::string& targetID,
-                                         const std::string& message) const {
+// A copy: a responder may add rules while it runs.
+std::optional<FakeHost::Rule> FakeHost::findRule(const std::string& targetID,
+                                                 const std::string& message) const {
+  std::lock_guard<std::mutex> hold(mLock);
   auto exact = mRules.find({targetID, message});
-  if (exact != mRules.end()) return &exact->second;
+  if (exact != mRules.end()) return exact->second;
   auto anyMessage = mRules.find({targetID, ""});
-  if (anyMessage != mRules.end()) return &anyMessage->second;
-  return nullptr;
+  if (anyMessage != mRules.end()) return anyMessage->second;
+  return std::nullopt;
 }
 
 const char* FakeHost::hostSend(const MessageStruct* message, FreeOutputFn* freeSlot) {
@@ -86,15 +124,25 @@ const char* FakeHost::send(const MessageStruct* message, FreeOutputFn* freeSlot)
   if (message == nullptr) {
     HostMessage nullRecord;
     nullRecord.version = -1;
+    std::lock_guard<std::mutex> hold(mLock);
     mMessages.push_back(nullRecord);
     return nullptr;
   }
-  mMessages.push_back(HostMessage::FromStruct(*message));
-  const HostMessage recorded = mMessages.back();
-  const Rule* rule = findRule(recorded.targetID, recorded.message);
-  if (rule == nullptr || rule->isNull) return nullptr;
+  const HostMessage recorded = HostMessage::FromStruct(*message);
+  {
+    std::lock_guard<std::mutex> hold(mLock);
+    mMessages.push_back(recorded);
+  }
+  if (std::optional<HostMessage> next = takeNestedDelivery(recorded)) {
+    const std::string answer = deliver(*next);
+    std::lock_guard<std::mutex> hold(mLock);
+    mNestedAnswers.push_back(answer);
+  }
+  const std::optional<Rule> rule = findRule(recorded.targetID, recorded.message);
+  if (!rule || rule->isNull) return nullptr;
   std::optional<std::string> reply = rule->responder(recorded);
   if (!reply) return nullptr;
+  std::lock_guard<std::mutex> hold(mLock);
   if (rule->mode == ReplyMode::kConstant) {
     mConstantReplies.push_back(*reply);
     return mConstantReplies.back().c_str();
@@ -109,6 +157,7 @@ const char* FakeHost::send(const MessageStruct* message, FreeOutputFn* freeSlot)
 
 bool FakeHost::freeReply(const void* text) {
   if (sCurrent == nullptr) return false;
+  std::lock_guard<std::mutex> hold(sCurrent->mLock);
   auto found = sCurrent->mOutstanding.find(text);
   if (found == sCurrent->mOutstanding.end()) {
     ++sCurrent->mBadFrees;
@@ -125,9 +174,10 @@ void FakeHost::hostLog(int level, const char* module, const char* component, con
   if (sCurrent == nullptr) return;
   va_list args;
   va_start(args, format);
-  sCurrent->mLogLines.push_back(
-      HostLogLine(level, module, component, field1, field2, format, args));
+  LogLine line = HostLogLine(level, module, component, field1, field2, format, args);
   va_end(args);
+  std::lock_guard<std::mutex> hold(sCurrent->mLock);
+  sCurrent->mLogLines.push_back(std::move(line));
 }
 
 }  // namespace testhost

@@ -1,7 +1,5 @@
 #include "tools/host_simulator/library_host.h"
 
-#include <dlfcn.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -28,33 +26,18 @@ LibraryHost::~LibraryHost() {
 }
 
 bool LibraryHost::load(const std::string& path, std::string& error) {
-  handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    const char* reason = dlerror();
-    error = "cannot load " + path + ": " + (reason != nullptr ? reason : "unknown error");
-    return false;
-  }
-  initializeFn = reinterpret_cast<int (*)(const char*, const InitializationStructure*)>(
-      dlsym(handle, "initialize"));
-  processMessageFn = reinterpret_cast<const char* (*)(const MessageStruct*, FreeOutputFn*)>(
-      dlsym(handle, "processMessage"));
-  finalizeFn = reinterpret_cast<int (*)(const char*)>(dlsym(handle, "finalize"));
-  if (initializeFn == nullptr || processMessageFn == nullptr || finalizeFn == nullptr) {
-    error = path + " does not export initialize, processMessage and finalize";
-    return false;
-  }
-  return true;
+  return library.load(path, error);
 }
 
 int LibraryHost::initialize(const std::string& startupArguments) {
-  return initializeFn(startupArguments.c_str(), &table);
+  return library.initialize(startupArguments.c_str(), &table);
 }
 
 std::string LibraryHost::deliver(const HostMessage& message) {
   trace.delivering(message);
   const MessageStruct cRecord = message.toStruct();
   FreeOutputFn slot = nullptr;
-  const char* answer = processMessageFn(&cRecord, &slot);
+  const char* answer = library.processMessage(&cRecord, &slot);
   AnswerRecord answerRecord;
   answerRecord.step = currentStep;
   if (answer == nullptr) {
@@ -74,7 +57,7 @@ std::string LibraryHost::deliver(const HostMessage& message) {
   return answerRecord.text;
 }
 
-int LibraryHost::finalize(const std::string& text) { return finalizeFn(text.c_str()); }
+int LibraryHost::finalize(const std::string& text) { return library.finalize(text.c_str()); }
 
 void LibraryHost::closeAccount() {
   for (const auto& entry : outstanding) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "include/tessaly_app_bl.h"
+#include "testing/loaded_library.h"
 #include "tools/host_simulator/exchange.h"
 #include "tools/host_simulator/peers.h"
 #include "tools/host_simulator/secret_mask.h"
@@ -56,10 +57,7 @@ class LibraryHost {
   Peers& peers;
   Trace& trace;
   SecretMasker& masker;
-  void* handle = nullptr;
-  int (*initializeFn)(const char*, const InitializationStructure*) = nullptr;
-  const char* (*processMessageFn)(const MessageStruct*, FreeOutputFn*) = nullptr;
-  int (*finalizeFn)(const char*) = nullptr;
+  testhost::LoadedLibrary library;
   InitializationStructure table{};
   int currentStep = 0;
   Exchange record;
