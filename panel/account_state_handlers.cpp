@@ -84,7 +84,7 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::UpdateActiveCloudCompleted(
   }
   activeCloudId = cloudId;
   std::string message;
-  if (TessalyUtils::BuildRequestXml("<data></data>", {{"activeCloudId", activeCloudId}}, message)) {
+  if (TessalyUtils::BuildRequestXml("<data></data>", {{"activeCloudId", cloudId}}, message)) {
     sendAsyncMessageToApplet(kUiApplet, "1.0", "UpdateActiveCloudCompleted", message);
   }
   return "Success";

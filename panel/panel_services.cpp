@@ -41,9 +41,10 @@ bool TessalyAppBLMessageProcessor::setPreference(const std::string& appID, const
 
 bool TessalyAppBLMessageProcessor::turnFileSyncOn() {
   std::string request;
-  if (!BuildRequestXml("<filePrefs/>",
-                       {{"fileSync", "ON"}, {"source", "Tessaly"}, {"cloudId", activeCloudId}},
-                       request)) {
+  if (!BuildRequestXml(
+          "<filePrefs/>",
+          {{"fileSync", "ON"}, {"source", "Tessaly"}, {"cloudId", activeCloudId.load()}},
+          request)) {
     return false;
   }
   sendSyncMessageToApplet("FilesPanel_BL", "1.0", "TurnFileSyncOn", request);
@@ -52,7 +53,7 @@ bool TessalyAppBLMessageProcessor::turnFileSyncOn() {
 
 std::string TessalyAppBLMessageProcessor::getFileSyncPref() {
   std::string request;
-  if (!BuildRequestXml("<request/>", {{"cloudId", activeCloudId}}, request)) return "";
+  if (!BuildRequestXml("<request/>", {{"cloudId", activeCloudId.load()}}, request)) return "";
   return sendSyncMessageToApplet("FilesPanel_BL", "1.0", "GetFileSyncPref", request);
 }
 

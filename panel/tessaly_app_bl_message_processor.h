@@ -4,12 +4,14 @@
 #ifndef TESSALY_PANEL_TESSALY_APP_BL_MESSAGE_PROCESSOR_H_
 #define TESSALY_PANEL_TESSALY_APP_BL_MESSAGE_PROCESSOR_H_
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 
 #include "clients/localization_manager.h"
+#include "panel/guarded_value.h"
 #include "plugin/message_object.h"
 #include "plugin/process_message_manager.h"
 #include "plugin/process_message_output.h"
@@ -242,14 +244,16 @@ class TessalyAppBLMessageProcessor : public ProcessMessageManager {
   // Erases the identifier from viewInstances when present.
   void removeInstanceReferenceFromViewList(const std::string& instanceID);
 
-  // Panel state, shared by the handlers.
+  // Panel state, shared by the handlers. UI messages all come on one thread;
+  // the quota and active-cloud handlers run on threads of the host's, so the
+  // two members they write are the only ones guarded.
   CmdCntrClient* cmdCntrClient = nullptr;
   bool isProxyDialogShowing = false;
-  bool isStorageQuotaExceeded = false;
+  std::atomic<bool> isStorageQuotaExceeded{false};
   std::set<std::string> viewInstances;
   bool isTessalyPanelEnabled = true;
   bool isOVEPEnabled = false;
-  std::string activeCloudId;
+  TessalyUtils::GuardedValue<std::string> activeCloudId;
   bool isPanelFrozen = false;
   std::string tabName;
   std::string searchPlaceholder;

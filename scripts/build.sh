@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds one build tree: build.sh <release|asan|clang> [cmake targets...]
+# Configures and builds one build tree: build.sh <release|asan|tsan|clang> [cmake targets...]
 # release: optimised with debug info (gcc); asan: AddressSanitizer + UndefinedBehaviorSanitizer (gcc);
+# tsan: ThreadSanitizer (gcc), for the messages the host delivers on threads of its own;
 # clang: the release build with clang, so the code stays portable between the two compilers.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -11,8 +12,9 @@ shift || true
 case "$kind" in
   release) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
   asan) options=(-DCMAKE_BUILD_TYPE=Debug -DTESSALY_SANITIZE=ON -DTESSALY_BUILD_BENCH=OFF) ;;
+  tsan) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_SANITIZE_THREAD=ON -DTESSALY_BUILD_BENCH=OFF) ;;
   clang) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTESSALY_BUILD_BENCH=OFF) ;;
-  *) echo "usage: build.sh <release|asan|clang> [targets...]" >&2; exit 2 ;;
+  *) echo "usage: build.sh <release|asan|tsan|clang> [targets...]" >&2; exit 2 ;;
 esac
 
 dir="$ROOT/build/$kind"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build, the
-# clang build, the sanitizer build (leak detection on), and the 32-bit layout check of the C
-# boundary header. Fails on the first failure.
+# clang build, the sanitizer build (leak detection on), the thread sanitizer build (the
+# messages the host delivers on threads of its own; any report fails), and the 32-bit
+# layout check of the C boundary header. Fails on the first failure.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$ROOT/scripts/install_deps.sh"
@@ -25,5 +26,10 @@ echo "== sanitizer build"
 ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$ROOT/build/asan" --output-on-failure -j "$jobs"
+
+echo "== thread sanitizer build"
+"$ROOT/scripts/build.sh" tsan
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir "$ROOT/build/tsan" --output-on-failure -j "$jobs"
 
 echo "== all tests passed"
