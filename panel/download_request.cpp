@@ -19,42 +19,60 @@ std::string readField(BriselUtils::XMLParser& parser, const char* query) {
   return value;
 }
 
-}  // namespace
+// The fields of a "WillStartDownload" request, each empty when not present.
+struct DownloadRequestFields {
+  std::string action;
+  std::string assetId;
+  std::string category;
+  std::string oneUpView;
+  std::string copyOnly;
+  std::string downloadOnly;
+};
 
-ProcessMessageOutput TessalyAppBLMessageProcessor::WillStartDownload(const std::string& payload) {
+// Reads the request's fields, logging each one that is missing; false when the
+// payload is not XML or has no asset identifier. The parsed tree is gone when
+// this returns, before the download road parses the same text again.
+bool readDownloadRequest(const std::string& payload, DownloadRequestFields& fields) {
   BriselUtils::XMLParser parser;
-  if (!parser.initWithXMLString(payload)) return ProcessMessageOutput("<error/>");
-
-  const std::string action = readField(parser, "//action");
-  if (action.empty()) PanelLog(10, "WillStartDownload: action not available");
-  const std::string assetId = readField(parser, "//assetId");
-  if (assetId.empty()) {
+  if (!parser.initWithXMLString(payload)) return false;
+  fields.action = readField(parser, "//action");
+  if (fields.action.empty()) PanelLog(10, "WillStartDownload: action not available");
+  fields.assetId = readField(parser, "//assetId");
+  if (fields.assetId.empty()) {
     PanelLog(10, "WillStartDownload: assetId not available");
-    return ProcessMessageOutput("<error/>");
+    return false;
   }
   if (readField(parser, "//sort").empty()) {
     PanelLog(10, "WillStartDownload: sort not available");
   }
-  std::string category = readField(parser, "//category");
-  if (category.empty()) PanelLog(10, "WillStartDownload: category not available");
-  const std::string oneUpView = readField(parser, "//oneUpView");
-  if (oneUpView.empty()) PanelLog(10, "WillStartDownload: oneUpView not available");
-  const std::string copyOnly = readField(parser, "//isCopyOnly");
-  if (copyOnly.empty()) {
+  fields.category = readField(parser, "//category");
+  if (fields.category.empty()) PanelLog(10, "WillStartDownload: category not available");
+  fields.oneUpView = readField(parser, "//oneUpView");
+  if (fields.oneUpView.empty()) PanelLog(10, "WillStartDownload: oneUpView not available");
+  fields.copyOnly = readField(parser, "//isCopyOnly");
+  if (fields.copyOnly.empty()) {
     PanelLog(10, "WillStartDownload: isCopyOnly flag not available");
   }
-  const std::string downloadOnly = readField(parser, "//isDownloadOnly");
+  fields.downloadOnly = readField(parser, "//isDownloadOnly");
+  return true;
+}
 
-  const bool isDownload = downloadOnly == "false";
+}  // namespace
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::WillStartDownload(const std::string& payload) {
+  DownloadRequestFields fields;
+  if (!readDownloadRequest(payload, fields)) return ProcessMessageOutput("<error/>");
+
+  const bool isDownload = fields.downloadOnly == "false";
   if (isDownload) {
-    if (category.empty()) category = kAllCategories;
+    const std::string category = fields.category.empty() ? kAllCategories : fields.category;
     Analytics::VXREvent event;
     event.eventCode = "XELT_ASSETS_TESSALY_OBJECT_CLICK";
-    event.addEventAttribute("XELT_ASSETS_TESSALY_OBJECT_CLICK_PVALUE", action.c_str());
+    event.addEventAttribute("XELT_ASSETS_TESSALY_OBJECT_CLICK_PVALUE", fields.action.c_str());
     event.addEventAttribute("XELT_ASSETS_TESSALY_OBJECT_PROPERTIES",
-                            (category + "," + assetId).c_str());
+                            (category + "," + fields.assetId).c_str());
     event.addEventAttribute("XELT_ASSETS_TESSALY_OBJECT_1UPVIEW_CLICK_PVALUE",
-                            oneUpView == "true" ? "true" : "false");
+                            fields.oneUpView == "true" ? "true" : "false");
     sendAnalytics(event);
 
     // The flags as they stand after the send: a user context delivered while
@@ -67,7 +85,7 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::WillStartDownload(const std::
   }
 
   const bool featureOn = (flags & kMoodshelfFeatureFlag) != 0;
-  if (featureOn && (downloadOnly == "true" || copyOnly == "false")) {
+  if (featureOn && (fields.downloadOnly == "true" || fields.copyOnly == "false")) {
     // The one-up flag is written only on its change, once between sign-outs.
     const uint32_t oneUpBit = isOVEPEnabled ? kMoodshelfOneUpShownForOVEP : kMoodshelfOneUpShown;
     if ((flags & oneUpBit) == 0) {

@@ -12,16 +12,33 @@ namespace {
 constexpr char kUiApplet[] = "TessalyPanel_UI";
 constexpr char kFailure[] = "Failure";
 
+// The `//filePrefs/fileSync` text of FilesPanel_BL's answer; empty when the
+// answer is missing or not XML, which counts as sync being on.
+std::string fileSyncState(const std::string& answer) {
+  BriselUtils::XMLParser reply;
+  reply.initWithXMLString(answer);
+  std::string fileSync;
+  reply.stringValueForXQuery("//filePrefs/fileSync", fileSync);
+  return fileSync;
+}
+
+// The request's `//assetId` text; false when the request is not XML (without
+// a log line) or the identifier is missing or empty.
+bool requestAssetId(const std::string& request, std::string& assetId) {
+  BriselUtils::XMLParser parser;
+  if (!parser.initWithXMLString(request)) return false;
+  if (!parser.stringValueForXQuery("//assetId", assetId) || assetId.empty()) {
+    PanelLog(10, "SendStartDownloadToUI: assetId not available");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 ProcessMessageOutput TessalyAppBLMessageProcessor::VerifyFileSyncStatusAndStartDownload(
     const std::string& request) {
-  // An answer that is missing or not XML leaves the state empty, which counts
-  // as sync being on.
-  BriselUtils::XMLParser reply;
-  reply.initWithXMLString(getFileSyncPref());
-  std::string fileSync;
-  reply.stringValueForXQuery("//filePrefs/fileSync", fileSync);
+  const std::string fileSync = fileSyncState(getFileSyncPref());
   if (fileSync != "off" && fileSync != "paused") return SendStartDownloadToUI(request);
 
   std::string dialog;
@@ -66,13 +83,10 @@ void TessalyAppBLMessageProcessor::ErrorDownloadStorageLimitReached() {
 
 std::string TessalyAppBLMessageProcessor::processStartDownloadRequest(const std::string& request) {
   PanelLog(30, "Inside processStartDownloadRequest");
-  BriselUtils::XMLParser parser;
-  if (!parser.initWithXMLString(request)) return kFailure;
+  // The request's tree is freed here, before the token's answer is parsed
+  // and the download request built.
   std::string assetId;
-  if (!parser.stringValueForXQuery("//assetId", assetId) || assetId.empty()) {
-    PanelLog(10, "SendStartDownloadToUI: assetId not available");
-    return kFailure;
-  }
+  if (!requestAssetId(request, assetId)) return kFailure;
   const std::string authorization = getAuthTokenInternal(true);
 
   BriselUtils::XMLParser document;
