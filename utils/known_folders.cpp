@@ -159,11 +159,13 @@ bool lookupResult(int16_t domain, uint32_t kind, std::string& path) {
   return findSystemFolder(domain, kind, path);
 }
 
-// The lookup's failure is not reported: path then stays as it was and only
-// gets the suffix.
+// A folder below one the lookup cannot find is no folder at all: without a
+// home, "/Pelmora" or the caller's old text plus a suffix would be taken for
+// one (and made at the top of the file system by a privileged caller).
 bool lookupWithSuffix(int16_t domain, uint32_t kind, const std::string& suffix, std::string& path) {
-  findSystemFolder(domain, kind, path);
-  path += suffix;
+  std::string folder;
+  if (!findSystemFolder(domain, kind, folder)) return false;
+  path = folder + suffix;
   return true;
 }
 
@@ -242,9 +244,8 @@ bool GetDirectoryPath(PathType type, std::string& path, void* /*logger*/) {
       return lookupWithSuffix(kLocalDomain, kApplicationSupportFolderType,
                               std::string(kMakerSuffix) + kInHouseSuffix, path);
     case kUserBriselSupportFolder:
-      getConsoleUserPelmoraSupportFolder(path);
-      path += kInHouseSuffix;
-      return true;
+      return lookupWithSuffix(kUserDomain, kApplicationSupportFolderType,
+                              std::string(kMakerSuffix) + kInHouseSuffix, path);
     case kSharedBriselFolder:
       return lookupWithSuffix(kLocalDomain, kSharedUserDataFolderType,
                               std::string(kMakerSuffix) + kInHouseSuffix, path);
@@ -254,9 +255,8 @@ bool GetDirectoryPath(PathType type, std::string& path, void* /*logger*/) {
       return lookupWithSuffix(kLocalDomain, kApplicationSupportFolderType,
                               std::string(kMakerSuffix) + kDeploymentSuffix, path);
     case kUserStowbySupportFolder:
-      getConsoleUserPelmoraSupportFolder(path);
-      path += kDeploymentSuffix;
-      return true;
+      return lookupWithSuffix(kUserDomain, kApplicationSupportFolderType,
+                              std::string(kMakerSuffix) + kDeploymentSuffix, path);
     case kGrennetRefsFolder:
       return lookupWithSuffix(kLocalDomain, kApplicationSupportFolderType,
                               std::string(kMakerSuffix) + "/Grennet/GRNRefs", path);

@@ -92,11 +92,9 @@ enum PathType : int {
 };
 
 // path = the folder of `type` (see the table above). False, path unchanged,
-// for an unsupported value, when the lookup behind 0, 2, 3 or 31 fails, when
-// the home or the running program cannot be found (9, 16, 17, 32) or when
-// value 32 cannot make its folder. When the lookup behind 10, 12 or 13 fails,
-// those values and the ones built on them still give true, the derived ones
-// with their suffix appended to the unchanged path. Logs nothing.
+// for an unsupported value, when the lookup behind a value (or behind the
+// value it is built on) fails, when the home or the running program cannot be
+// found (9, 16, 17, 32) or when value 32 cannot make its folder. Logs nothing.
 bool GetDirectoryPath(PathType type, std::string& path, void* logger);
 
 }  // namespace FileUtils

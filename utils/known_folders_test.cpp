@@ -193,7 +193,7 @@ TEST_F(KnownFoldersTest, DocumentsFollowUserDirs) {
   EXPECT_EQ(lookup(10), mHome + "/Elsewhere");
 }
 
-TEST_F(KnownFoldersTest, FailedUserLookupKeepsThePathAndStillSucceeds) {
+TEST_F(KnownFoldersTest, FailedUserLookupGivesNoFolder) {
   // A home below a plain file can be neither found nor made.
   writeFile(mRoot + "/file", "x");
   const std::string home = mRoot + "/file/home";
@@ -203,15 +203,17 @@ TEST_F(KnownFoldersTest, FailedUserLookupKeepsThePathAndStillSucceeds) {
     std::string expected;
   };
   const std::vector<Case> cases = {
-      {9, home},
-      {10, "unchanged"},
-      {12, "unchanged"},
-      {19, "unchanged/Pelmora"},
-      {22, "unchanged/Pelmora/Brisel"},
-      {26, "unchanged/Pelmora/Brisel/Stowby"},
-      {32, "<false>"},
+      {9, home},       {10, "<false>"}, {12, "<false>"}, {19, "<false>"},
+      {22, "<false>"}, {26, "<false>"}, {32, "<false>"},
   };
   for (const Case& c : cases) EXPECT_EQ(lookup(c.value), c.expected) << c.value;
+
+  // An empty path is not turned into one at the top of the file system.
+  for (int value : {12, 19, 22, 26}) {
+    std::string path;
+    EXPECT_FALSE(GetDirectoryPath(static_cast<PathType>(value), path, nullptr)) << value;
+    EXPECT_EQ(path, "") << value;
+  }
 }
 
 TEST_F(KnownFoldersTest, LogFolderIsMadeWithOwnerOnlyMode) {

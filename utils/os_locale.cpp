@@ -1,5 +1,6 @@
 #include "utils/os_locale.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -30,6 +31,17 @@ std::string languageTag(const std::string& localeName) {
   return tag;
 }
 
+// The language of a tag that names a territory too ("he" of "he-IL"); empty
+// for a tag that is a bare language already.
+std::string bareLanguage(const std::string& tag) {
+  const size_t dash = tag.find('-');
+  return dash == std::string::npos || dash == 0 ? std::string() : tag.substr(0, dash);
+}
+
+bool holds(const std::vector<std::string>& list, const std::string& text) {
+  return std::find(list.begin(), list.end(), text) != list.end();
+}
+
 // Empty values count as unset, as POSIX asks of the locale variables.
 std::string variable(const EnvironmentLookup& lookup, const char* name) {
   const char* value = lookup ? lookup(name) : nullptr;
@@ -56,18 +68,24 @@ OSLocalePreferences readOSLocalePreferences(const EnvironmentLookup& lookup) {
   OSLocalePreferences preferences;
   const std::string messages = messagesLocale(lookup);
   const std::string bareMessages = withoutCodesetAndModifier(messages);
-  // An explicit "C" asks for untranslated text; gettext then ignores LANGUAGE
-  // too, and the panel should agree with the rest of the desktop.
-  if (isPortableLocale(bareMessages)) return preferences;
+  // Only the exact names "C" and "POSIX" ask for untranslated text and make
+  // gettext ignore LANGUAGE; "C.UTF-8" does not, and the panel agrees with the
+  // rest of the desktop.
+  if (isPortableLocale(messages)) return preferences;
 
   std::vector<std::string> entries;
   StringUtils::SplitStrings(entries, variable(lookup, "LANGUAGE"), ":");
   entries.push_back(messages);
+  std::vector<std::string>& languages = preferences.preferredLanguages;
   for (const std::string& entry : entries) {
     std::string tag = languageTag(entry);
-    if (!tag.empty()) preferences.preferredLanguages.push_back(std::move(tag));
+    if (tag.empty() || (!languages.empty() && languages.back() == tag)) continue;
+    // gettext falls back from ll_CC to ll before it tries the next entry.
+    std::string language = bareLanguage(tag);
+    languages.push_back(std::move(tag));
+    if (!language.empty() && !holds(languages, language)) languages.push_back(std::move(language));
   }
-  preferences.currentLocaleIdentifier = bareMessages;
+  if (!isPortableLocale(bareMessages)) preferences.currentLocaleIdentifier = bareMessages;
   return preferences;
 }
 
@@ -164,7 +182,9 @@ bool Convert1766ToPelmoraLanguage(const std::string& tag, std::string& out) {
   }
   key = StringUtils::ToLower(key);
   if (lookUp(key, out)) return true;
-  if (key.size() < 3) return false;
+  // Only a two-letter language subtag may stand for its language: "fil" and
+  // "kok" are languages of their own, not Finnish and Korean.
+  if (key.size() < 3 || (key[2] != '-' && key[2] != '_')) return false;
   key.resize(2);
   return lookUp(key, out);
 }

@@ -9,9 +9,13 @@
 //   order, followed by the messages locale;
 // - each entry loses its codeset and modifier and takes the tag form:
 //   "de_DE.UTF-8@euro" gives "de-DE", "fr" stays "fr";
+// - an entry that names a territory is followed by its bare language, as
+//   gettext falls back from ll_CC to ll: "he_IL" gives "he-IL", "he" (unless
+//   "he" is in the list already); an entry equal to the one before is dropped;
 // - "C", "POSIX" (also "C.UTF-8") and empty entries state no preference and are
-//   left out; a messages locale of "C" or "POSIX" also sets LANGUAGE aside, as
-//   gettext does, so the list is then empty and the fallback "en_US" applies;
+//   left out; a messages locale of exactly "C" or "POSIX" also sets LANGUAGE
+//   aside, as gettext does, so the list is then empty and the fallback "en_US"
+//   applies ("C.UTF-8" and "C.utf8" do not: LANGUAGE still counts);
 // - the current locale's identifier is the messages locale without codeset and
 //   modifier, with its underscore: "ar_MA.UTF-8" gives "ar_MA"; empty when
 //   there is none or it is "C"/"POSIX".
@@ -57,7 +61,8 @@ bool localeForPreferences(const OSLocalePreferences& preferences, std::string& o
 
 // True with out = the product locale of the language tag (RFC 1766 form, such
 // as "en-GB" or "zh-Hans"), tried as given, cut to 5 characters, lower-cased,
-// then as its 2-letter language. False with out unchanged when none maps.
+// then as its 2-letter language when the language subtag has exactly two
+// letters ("fil-PH" is not Finnish). False with out unchanged when none maps.
 bool Convert1766ToPelmoraLanguage(const std::string& tag, std::string& out);
 
 // The language table: key text to product locale, 107 keys, compared exactly.

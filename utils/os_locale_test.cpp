@@ -112,7 +112,6 @@ TEST(Convert1766ToPelmoraLanguageTest, MapsThroughEachLookupStep) {
       {"zh_hk", "zh_CN"},
       {"en-AU", "en_US"},
       {"sv-FI", "sv_SE"},
-      {"dex", "de_DE"},
       {"JA-JP-u-ca-japanese", "ja_JP"},
   };
   for (const Case& c : cases) {
@@ -124,7 +123,17 @@ TEST(Convert1766ToPelmoraLanguageTest, MapsThroughEachLookupStep) {
 
 TEST(Convert1766ToPelmoraLanguageTest, MissLeavesOutUnchanged) {
   for (const char* tag : {"", "e", "x", "xx", "nn", "no", "ar", "he", "ar-SA", "he-IL", "xyz",
-                          "n-no", "e-gb", "-de", "\xC3\xA9-fr", "nn-NO-x"}) {
+                          "n-no", "e-gb", "-de", "\xC3\xA9-fr", "nn-NO-x", "dex"}) {
+    std::string out = "kept";
+    EXPECT_FALSE(Convert1766ToPelmoraLanguage(tag, out)) << tag;
+    EXPECT_EQ(out, "kept") << tag;
+  }
+}
+
+// A longer language subtag names another language than its first two letters.
+TEST(Convert1766ToPelmoraLanguageTest, ThreeLetterLanguagesMatchNoTwoLetterKey) {
+  for (const char* tag : {"fil_PH", "fil-PH", "kok_IN", "kok-IN", "fil", "kok", "deu-DE", "ast",
+                          "jav_ID", "FIL-PH", "zhx-TW"}) {
     std::string out = "kept";
     EXPECT_FALSE(Convert1766ToPelmoraLanguage(tag, out)) << tag;
     EXPECT_EQ(out, "kept") << tag;
@@ -166,6 +175,9 @@ TEST(LocaleForPreferencesTest, ChoosesTheFirstEntryThatMaps) {
       {{"xx", "he", "fr"}, "", "en_IL"},
       {{"HE"}, "", "en_IL"},
       {{"He", "ar"}, "ar_MA", "en_IL"},
+      // A three-letter language falls through to the next entry.
+      {{"fil-PH", "fil", "de"}, "", "de_DE"},
+      {{"kok-IN", "kok"}, "", "en_US"},
   };
   for (const Case& c : cases) {
     OSLocalePreferences preferences{c.languages, c.currentLocale};
@@ -183,22 +195,29 @@ TEST(ReadOSLocalePreferencesTest, ReadsTheLocaleVariables) {
   };
   const std::vector<Case> cases = {
       {{}, {}, ""},
-      {{{"LANG", "de_DE.UTF-8@euro"}}, {"de-DE"}, "de_DE"},
-      {{{"LANG", "de_DE@euro"}}, {"de-DE"}, "de_DE"},
-      {{{"LANG", "sr_RS@latin"}}, {"sr-RS"}, "sr_RS"},
+      {{{"LANG", "de_DE.UTF-8@euro"}}, {"de-DE", "de"}, "de_DE"},
+      {{{"LANG", "de_DE@euro"}}, {"de-DE", "de"}, "de_DE"},
+      {{{"LANG", "sr_RS@latin"}}, {"sr-RS", "sr"}, "sr_RS"},
       {{{"LANG", "fr"}}, {"fr"}, "fr"},
       {{{"LANGUAGE", "fr_CA:fr:en"}, {"LANG", "fr_CA.UTF-8"}},
        {"fr-CA", "fr", "en", "fr-CA"},
        "fr_CA"},
-      {{{"LANGUAGE", "zh_TW"}}, {"zh-TW"}, ""},
+      {{{"LANGUAGE", "zh_TW"}}, {"zh-TW", "zh"}, ""},
+      // Each ll_CC entry is followed by its ll, as gettext tries it next.
+      {{{"LANG", "he_IL.UTF-8"}}, {"he-IL", "he"}, "he_IL"},
+      {{{"LANG", "ar_EG.UTF-8"}}, {"ar-EG", "ar"}, "ar_EG"},
+      {{{"LANGUAGE", "he_IL:fr:he"}, {"LANG", "fr_FR.UTF-8"}},
+       {"he-IL", "he", "fr", "he", "fr-FR"},
+       "fr_FR"},
+      {{{"LANGUAGE", "zh_TW:zh"}, {"LANG", "zh_TW.UTF-8"}}, {"zh-TW", "zh", "zh-TW"}, "zh_TW"},
       {{{"LANGUAGE", "::de::C:POSIX:en.UTF-8:"}}, {"de", "en"}, ""},
-      {{{"LANGUAGE", ""}, {"LANG", "it_IT.UTF-8"}}, {"it-IT"}, "it_IT"},
+      {{{"LANGUAGE", ""}, {"LANG", "it_IT.UTF-8"}}, {"it-IT", "it"}, "it_IT"},
       // LC_ALL before LC_MESSAGES before LANG; an empty one counts as unset.
       {{{"LC_ALL", "sv_SE.UTF-8"}, {"LC_MESSAGES", "de_DE"}, {"LANG", "fr_FR"}},
-       {"sv-SE"},
+       {"sv-SE", "sv"},
        "sv_SE"},
-      {{{"LC_MESSAGES", "de_DE"}, {"LANG", "fr_FR"}}, {"de-DE"}, "de_DE"},
-      {{{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "pl_PL.UTF-8"}}, {"pl-PL"}, "pl_PL"},
+      {{{"LC_MESSAGES", "de_DE"}, {"LANG", "fr_FR"}}, {"de-DE", "de"}, "de_DE"},
+      {{{"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANG", "pl_PL.UTF-8"}}, {"pl-PL", "pl"}, "pl_PL"},
       // Other categories say nothing about the language.
       {{{"LC_CTYPE", "de_DE.UTF-8"}, {"LC_TIME", "fr_FR"}}, {}, ""},
       // "C" and "POSIX" state no preference, and set LANGUAGE aside.
@@ -207,6 +226,9 @@ TEST(ReadOSLocalePreferencesTest, ReadsTheLocaleVariables) {
       {{{"LANG", "C.UTF-8"}}, {}, ""},
       {{{"LANGUAGE", "de:en"}, {"LC_ALL", "C"}, {"LANG", "de_DE.UTF-8"}}, {}, ""},
       {{{"LANGUAGE", "de:en"}, {"LC_MESSAGES", "POSIX"}}, {}, ""},
+      // "C.UTF-8" states no preference of its own but leaves LANGUAGE in force.
+      {{{"LANGUAGE", "de"}, {"LANG", "C.UTF-8"}}, {"de"}, ""},
+      {{{"LANGUAGE", "de_AT:en"}, {"LC_ALL", "C.utf8"}}, {"de-AT", "de", "en"}, ""},
       {{{"LANG", ".UTF-8"}}, {}, ""},
       {{{"LANGUAGE", "de"}, {"LANG", ".UTF-8"}}, {"de"}, ""},
       {{{"LANGUAGE", "ar"}, {"LANG", "ar_MA.UTF-8"}}, {"ar", "ar-MA"}, "ar_MA"},
@@ -284,6 +306,14 @@ TEST_F(GetOSLocaleTest, ReadsTheProcessEnvironment) {
       {{"he:fr", nullptr, nullptr, "he_IL.UTF-8"}, "en_IL"},
       {{"de", "C", nullptr, "de_DE.UTF-8"}, "en_US"},
       {{nullptr, nullptr, nullptr, "C.UTF-8"}, "en_US"},
+      {{"de", nullptr, nullptr, "C.UTF-8"}, "de_DE"},
+      {{"de", nullptr, nullptr, "C.utf8"}, "de_DE"},
+      // The bare language of ll_CC reaches the Hebrew and Arabic rules.
+      {{nullptr, nullptr, nullptr, "he_IL.UTF-8"}, "en_IL"},
+      {{nullptr, nullptr, nullptr, "ar_EG.UTF-8"}, "en_AE"},
+      {{nullptr, nullptr, nullptr, "ar_MA.UTF-8"}, "fr_MA"},
+      {{nullptr, nullptr, nullptr, "fil_PH.UTF-8"}, "en_US"},
+      {{"kok_IN:fr", nullptr, nullptr, "kok_IN.UTF-8"}, "fr_FR"},
   };
   for (const Case& c : cases) {
     setEnvironment(c.values);
