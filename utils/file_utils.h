@@ -34,7 +34,8 @@ bool RemoveSeparatorAtEnd(std::string& path);
 // The standardised form of `path`: a leading "~" or "~user" becomes that home
 // folder ($HOME, else the password database), empty and "." components go,
 // ".." is resolved in absolute paths only, a trailing "/" is dropped. An empty
-// path stays empty; a relative path with nothing left becomes ".".
+// path stays empty; a relative path with nothing left becomes ".". Empty
+// when memory runs out.
 std::string StandardizePath(const std::string& path);
 
 // Replaces every "\" by "/", then standardises the path as StandardizePath
@@ -95,10 +96,12 @@ bool DeleteFileAtPath(const std::string& path);
 // rename(from, to); on failure logs at 50 with errno and its text, false.
 bool RenamePathToPath(const std::string& from, const std::string& to, void* logger);
 
-// Copies a file, or a folder with its contents, creating the destination's
-// parent. Fails (log at 50) when the destination exists, unless `overwrite`
-// and the source is a file, in which case the old destination is deleted
-// first.
+// Copies a file, or a folder with its contents (links copied as links),
+// creating the destination's parent. Fails (log at 50) when the destination
+// exists, unless `overwrite` and the source is a file, in which case the old
+// destination is deleted first. A copy onto the source itself (under another
+// name, or a hard link of it) and a folder copy into the folder or below it
+// fail (log at 50) before anything is deleted or made.
 bool CopyFileFromSourceToDestination(const std::string& source, const std::string& destination,
                                      bool overwrite, void* logger);
 
@@ -117,8 +120,9 @@ bool UnHideDirectoryAtPath(const std::string& path, void* logger);
 
 // Asks the desktop to show the folder: starts the opener program (xdg-open,
 // or the program named by $BRISEL_FILEUTILS_OPENER) with the folder's file URL,
-// without waiting. False (log at 40) when path is not an existing folder;
-// true otherwise, whatever the opener does.
+// detached (it is not the caller's child and leaves no zombie), without
+// waiting. False (log at 40) when path is not an existing folder; true
+// otherwise, whatever the opener does.
 bool OpenDirectoryAtPath(const std::string& path, void* logger);
 
 // Does nothing; always true.
@@ -140,16 +144,20 @@ bool GetFilePathsWithExtensionAtPath(const std::string& path, const std::string&
 
 // Replaces the file at path by exactly `content`'s bytes, atomically: the
 // bytes go to a temporary file in the same folder that is renamed over the
-// path. On failure (or an empty path) false and the old file is untouched.
+// path. The new file keeps the old one's mode (and owner and group where the
+// process may give them); a file that did not exist gets the usual mode. On
+// failure (or an empty path) false and the old file is untouched.
 bool CreateFileWithContentAtPath(const std::string& path, const std::string& content, void* logger);
 
 // out = the file's text in UTF-8; a file that is not valid UTF-8 but starts
 // with a UTF-16 byte-order mark is converted. False, out unchanged, when the
-// file is missing, unreadable or neither.
+// file is missing, unreadable or neither, not a regular file (a FIFO or a
+// device is refused without blocking) or larger than kMaxFileReadBytes.
 bool LoadContentOfFileAtPath(const std::string& path, std::string& out, void* logger);
 
 // out = the first min(size, maxBytes) bytes of the file (emptied first).
-// False when the file cannot be opened.
+// False when the file cannot be opened, is not a regular file, or when that
+// many bytes are more than kMaxFileReadBytes.
 bool LoadContentOfFileAtPath(const std::string& path, unsigned long maxBytes,
                              std::vector<unsigned char>& out, void* logger);
 

@@ -1,5 +1,6 @@
 #include "utils/file_utils.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,97 +18,13 @@
 #include <vector>
 
 #include "testing/recording_logger.h"
+#include "utils/file_utils_test_fixture.h"
 
 namespace BriselUtils {
 namespace FileUtils {
 namespace {
 
-namespace fs = std::filesystem;
-
-using Lines = std::vector<std::string>;
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : mName(name) {
-    const char* old = std::getenv(name);
-    mHadOld = old != nullptr;
-    if (mHadOld) mOld = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (mHadOld) {
-      setenv(mName, mOld.c_str(), 1);
-    } else {
-      unsetenv(mName);
-    }
-  }
-
- private:
-  const char* mName;
-  bool mHadOld = false;
-  std::string mOld;
-};
-
-class ScopedUmask {
- public:
-  explicit ScopedUmask(mode_t mask) : mOld(umask(mask)) {}
-  ~ScopedUmask() { umask(mOld); }
-
- private:
-  mode_t mOld;
-};
-
-// Each test gets a fresh folder under /tmp, removed afterwards.
-class FileUtilsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/file_utils_test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    mRoot = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(mRoot, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(mRoot, ignored);
-  }
-
-  std::string at(const std::string& relative) const { return mRoot + "/" + relative; }
-  void write(const std::string& relative, const std::string& bytes) {
-    fs::create_directories(fs::path(at(relative)).parent_path());
-    std::ofstream(at(relative), std::ios::binary) << bytes;
-  }
-  std::string read(const std::string& relative) const {
-    std::ifstream in(at(relative), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  void makeFolder(const std::string& relative) { fs::create_directories(at(relative)); }
-  bool exists(const std::string& relative) const {
-    std::error_code ignored;
-    return fs::exists(fs::symlink_status(at(relative), ignored));
-  }
-  Lines names() const {
-    Lines out;
-    for (const auto& entry : fs::directory_iterator(mRoot)) {
-      out.push_back(entry.path().filename());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-  Lines relativeSorted(const Lines& paths) const {
-    Lines out;
-    for (const std::string& path : paths) {
-      out.push_back(path.compare(0, mRoot.size() + 1, mRoot + "/") == 0
-                        ? path.substr(mRoot.size() + 1)
-                        : "outside:" + path);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-
-  std::string mRoot;
-  testhost::RecordingLogger mLog;
-};
+using namespace testsupport;
 
 // Path texts.
 
@@ -420,58 +337,6 @@ TEST_F(FileUtilsTest, RenamePathToPathMovesOrLogsTheSystemError) {
                 at("from") + " to " + at("again") + ".");
 }
 
-TEST_F(FileUtilsTest, CopyFileCopiesFilesAndFoldersIntoNewParents) {
-  write("src.txt", "content");
-  write("tree/a", "1");
-  write("tree/sub/b", "2");
-  EXPECT_TRUE(CopyFileFromSourceToDestination(at("src.txt"), at("new/parent/dst.txt"), false,
-                                              mLog.asArg()));
-  EXPECT_EQ(read("new/parent/dst.txt"), "content");
-  EXPECT_TRUE(CopyFileFromSourceToDestination(at("tree"), at("copy"), false, mLog.asArg()));
-  EXPECT_EQ(read("copy/a"), "1");
-  EXPECT_EQ(read("copy/sub/b"), "2");
-  EXPECT_TRUE(mLog.lines().empty());
-}
-
-TEST_F(FileUtilsTest, CopyFileOntoExistingDestinationFailsWithoutOverwrite) {
-  write("src", "new");
-  write("dst", "old");
-  write("tree/a", "1");
-  write("existing/keep", "k");
-  struct Case {
-    std::string source, destination;
-  };
-  const std::vector<Case> cases = {
-      {at("src"), at("dst")},
-      {at("tree"), at("existing")},
-      {at("missing"), at("fresh")},
-  };
-  for (const Case& c : cases) {
-    mLog.clear();
-    EXPECT_FALSE(CopyFileFromSourceToDestination(c.source, c.destination, false, mLog.asArg()))
-        << c.source;
-    ASSERT_EQ(mLog.lines().size(), 1u) << c.source;
-    EXPECT_EQ(mLog.lines()[0].level, 50);
-    EXPECT_EQ(mLog.lines()[0].message, "Error Failed to copy src file '" + c.source +
-                                           "' to dst file '" + c.destination + "'.");
-  }
-  EXPECT_EQ(read("dst"), "old");
-  EXPECT_FALSE(exists("existing/a"));
-  EXPECT_FALSE(exists("fresh"));
-}
-
-TEST_F(FileUtilsTest, CopyFileWithOverwriteReplacesAFileDestination) {
-  write("src", "new");
-  write("dst", "old");
-  EXPECT_TRUE(CopyFileFromSourceToDestination(at("src"), at("dst"), true, mLog.asArg()));
-  EXPECT_EQ(read("dst"), "new");
-
-  write("full/inner", "x");
-  EXPECT_FALSE(CopyFileFromSourceToDestination(at("src"), at("full"), true, mLog.asArg()));
-  EXPECT_EQ(mLog.messages(), Lines{"Unable to delete destination file '" + at("full") + "'."});
-  EXPECT_EQ(read("full/inner"), "x");
-}
-
 TEST_F(FileUtilsTest, SetModeChangesPermissions) {
   write("file", "x");
   EXPECT_TRUE(SetMode(at("file"), 0640));
@@ -533,203 +398,49 @@ TEST_F(FileUtilsTest, FolderActionsOnMissingFoldersLogAndFail) {
   EXPECT_FALSE(exists(".hidden"));
 }
 
-TEST_F(FileUtilsTest, OpenDirectoryAtPathHandsTheFileUrlToTheOpener) {
+TEST_F(FileUtilsTest, OpenDirectoryAtPathHandsTheFileUrlToADetachedOpener) {
+  const int stray = open("/dev/null", O_RDONLY);  // deliberately without close-on-exec
+  ASSERT_GE(stray, 3);
   const std::string opener = at("opener.sh");
-  write("opener.sh", "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.out\"\n");
+  write("opener.sh",
+        "#!/bin/sh\n"
+        "if [ -e /proc/$$/fd/" +
+            std::to_string(stray) +
+            " ]; then echo leaked; fi"
+            " > \"$0.fds\"\n"
+            "printf '%s' \"$1\" > \"$0.tmp\"\nmv \"$0.tmp\" \"$0.out\"\n");
   ASSERT_TRUE(SetMode(opener, 0755));
   makeFolder("with space%");
   ScopedEnv env("BRISEL_FILEUTILS_OPENER", opener);
 
   EXPECT_TRUE(OpenDirectoryAtPath(at("with space%"), mLog.asArg()));
-  int status = 0;
-  if (waitpid(-1, &status, 0) < 0) GTEST_SKIP() << "the opener could not be started here";
+  close(stray);
+  // The opener is nobody's child here: no zombie is left to this process.
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG | __WALL), -1);
+  for (int i = 0; i < 1000 && !exists("opener.sh.out"); ++i) usleep(10000);
   char* canonical = realpath(mRoot.c_str(), nullptr);
   ASSERT_NE(canonical, nullptr);
   std::string root = canonical;
   free(canonical);
   EXPECT_EQ(read("opener.sh.out"), "file://" + root + "/with%20space%25");
+  EXPECT_EQ(read("opener.sh.fds"), "");
   EXPECT_TRUE(mLog.lines().empty());
+}
+
+// A path text may name as many missing levels as it has bytes; making them
+// must not recurse once per level.
+TEST_F(FileUtilsTest, CreateDirectoryAtPathHandlesVeryDeepPathTexts) {
+  std::string deep = mRoot;
+  for (int i = 0; i < 500000; ++i) deep += "/d";
+  EXPECT_FALSE(CreateDirectoryAtPath(deep, true, nullptr));
+  std::string fine = mRoot;
+  for (int i = 0; i < 100; ++i) fine += "/d";
+  EXPECT_TRUE(CreateDirectoryAtPath(fine, true, nullptr));
+  EXPECT_TRUE(isDirectoryEmpty(fine));
 }
 
 TEST_F(FileUtilsTest, FlushFileBuffersAlwaysSucceeds) {
   EXPECT_TRUE(FlushFileBuffers(at("missing")));
-}
-
-// Listings and contents.
-
-class FileUtilsListingTest : public FileUtilsTest {
- protected:
-  void SetUp() override {
-    FileUtilsTest::SetUp();
-    write("a.txt", "");
-    write(".hidden.txt", "");
-    write("sub/b.txt", "");
-    write("sub/deep/c.txt", "");
-    fs::create_directory_symlink(at("sub"), at("link"));
-  }
-};
-
-TEST_F(FileUtilsListingTest, GetFilePathsAtPathListsTopFilesOrEverything) {
-  Lines paths = {"kept"};
-  EXPECT_TRUE(GetFilePathsAtPath(mRoot, paths, false, mLog.asArg()));
-  ASSERT_FALSE(paths.empty());
-  EXPECT_EQ(paths[0], "kept");
-  paths.erase(paths.begin());
-  EXPECT_EQ(relativeSorted(paths), (Lines{".hidden.txt", "a.txt"}));
-
-  paths.clear();
-  EXPECT_TRUE(GetFilePathsAtPath(mRoot + "/", paths, true, mLog.asArg()));
-  EXPECT_EQ(relativeSorted(paths), (Lines{".hidden.txt", "a.txt", "link", "sub", "sub/b.txt",
-                                          "sub/deep", "sub/deep/c.txt"}));
-
-  paths.clear();
-  EXPECT_TRUE(GetFilePathsAtPath(at("missing"), paths, true, mLog.asArg()));
-  EXPECT_TRUE(GetFilePathsAtPath(at("a.txt"), paths, true, mLog.asArg()));
-  EXPECT_TRUE(paths.empty());
-  EXPECT_TRUE(mLog.lines().empty());
-}
-
-TEST_F(FileUtilsListingTest, GetFilePathsWithExtensionMatchesCaseSensitiveSuffix) {
-  write("a.xml", "");
-  write("b.XML", "");
-  write(".xml", "");
-  write("dot.", "");
-  write("sub/c.xml", "");
-  write("pack.xml/inner.txt", "");
-  struct Case {
-    std::string extension;
-    bool recursive;
-    Lines expected;
-  };
-  const std::vector<Case> cases = {
-      {"xml", false, {"a.xml"}},
-      {".xml", false, {"a.xml"}},
-      {"xml", true, {"a.xml", "pack.xml", "sub/c.xml"}},
-      {"", false, {"dot."}},
-      {"txt", true, {".hidden.txt", "a.txt", "pack.xml/inner.txt", "sub/b.txt", "sub/deep/c.txt"}},
-  };
-  for (const Case& c : cases) {
-    Lines paths;
-    EXPECT_TRUE(GetFilePathsWithExtensionAtPath(mRoot, c.extension, paths, c.recursive, nullptr))
-        << c.extension;
-    EXPECT_EQ(relativeSorted(paths), c.expected) << c.extension << " " << c.recursive;
-  }
-}
-
-TEST_F(FileUtilsTest, CreateFileWithContentAtPathWritesEveryByte) {
-  const std::string bytes("a\0b\n\xff", 5);
-  EXPECT_TRUE(CreateFileWithContentAtPath(at("file"), bytes, mLog.asArg()));
-  EXPECT_EQ(read("file"), bytes);
-  EXPECT_TRUE(CreateFileWithContentAtPath(at("file"), "", mLog.asArg()));
-  EXPECT_EQ(read("file"), "");
-  EXPECT_EQ(names(), Lines{"file"});
-  EXPECT_FALSE(CreateFileWithContentAtPath("", "x", mLog.asArg()));
-  EXPECT_TRUE(mLog.lines().empty());
-}
-
-TEST_F(FileUtilsTest, CreateFileWithContentAtPathGetsTheUsualMode) {
-  ScopedUmask mask(022);
-  ASSERT_TRUE(CreateFileWithContentAtPath(at("file"), "x", nullptr));
-  struct stat st;
-  ASSERT_EQ(stat(at("file").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0644u);
-}
-
-TEST_F(FileUtilsTest, CreateFileWithContentAtPathFailureLeavesNoTrace) {
-  write("folder/inside", "i");
-  EXPECT_FALSE(CreateFileWithContentAtPath(at("folder"), "x", nullptr));
-  EXPECT_EQ(read("folder/inside"), "i");
-  EXPECT_FALSE(CreateFileWithContentAtPath(at("missing/file"), "x", nullptr));
-  EXPECT_EQ(names(), Lines{"folder"});
-}
-
-TEST_F(FileUtilsTest, CreateFileWithContentAtPathKeepsOldFileWhenFolderIsReadOnly) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-  write("ro/file", "old");
-  ASSERT_TRUE(SetMode(at("ro"), 0555));
-  EXPECT_FALSE(CreateFileWithContentAtPath(at("ro/file"), "new", nullptr));
-  EXPECT_EQ(read("ro/file"), "old");
-  ASSERT_TRUE(SetMode(at("ro"), 0755));
-  EXPECT_EQ(fs::directory_iterator(at("ro"))->path().filename(), "file");
-}
-
-// A file-size limit makes the write itself fail, for the superuser too.
-TEST_F(FileUtilsTest, CreateFileWithContentAtPathKeepsOldFileWhenTheWriteFails) {
-  write("file", "old");
-  struct rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  void (*savedHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 4;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool written = CreateFileWithContentAtPath(at("file"), "longer than four bytes", nullptr);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  signal(SIGXFSZ, savedHandler);
-  EXPECT_FALSE(written);
-  EXPECT_EQ(read("file"), "old");
-  EXPECT_EQ(names(), Lines{"file"});
-}
-
-TEST_F(FileUtilsTest, LoadContentOfFileAtPathReadsUtf8AndUtf16WithMark) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    bool ok;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
-      {"utf8", "caf\xc3\xa9\n", true, "caf\xc3\xa9\n"},
-      {"empty", "", true, ""},
-      {"utf16le",
-       std::string("\xff\xfe"
-                   "A\0\xe9\0",
-                   6),
-       true, "A\xc3\xa9"},
-      {"utf16be_pair", std::string("\xfe\xff\xd8\x3d\xde\x00", 6), true, "\xf0\x9f\x98\x80"},
-      {"latin1", "caf\xe9", false, "unchanged"},
-      {"utf16_odd",
-       std::string("\xff\xfe"
-                   "A",
-                   3),
-       false, "unchanged"},
-      {"utf16_lone_surrogate", std::string("\xff\xfe\x00\xd8", 4), false, "unchanged"},
-      {"overlong", "\xc0\xaf", false, "unchanged"},
-  };
-  for (const Case& c : cases) {
-    write(c.name, c.bytes);
-    std::string out = "unchanged";
-    EXPECT_EQ(LoadContentOfFileAtPath(at(c.name), out, mLog.asArg()), c.ok) << c.name;
-    EXPECT_EQ(out, c.expected) << c.name;
-  }
-  makeFolder("folder");
-  for (const std::string& path : {at("missing"), at("folder"), std::string()}) {
-    std::string out = "unchanged";
-    EXPECT_FALSE(LoadContentOfFileAtPath(path, out, mLog.asArg())) << path;
-    EXPECT_EQ(out, "unchanged") << path;
-  }
-  EXPECT_TRUE(mLog.lines().empty());
-}
-
-TEST_F(FileUtilsTest, LoadContentOfFileAtPathBytesStopsAtMaxBytes) {
-  write("ten", "0123456789");
-  write("empty", "");
-  makeFolder("folder");
-  struct Case {
-    std::string path;
-    unsigned long maxBytes;
-    bool ok;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
-      {at("ten"), 4, true, "0123"},   {at("ten"), 100, true, "0123456789"},
-      {at("ten"), 0, true, ""},       {at("empty"), 10, true, ""},
-      {at("missing"), 10, false, ""}, {at("folder"), 10, false, ""},
-  };
-  for (const Case& c : cases) {
-    std::vector<unsigned char> out = {'x'};
-    EXPECT_EQ(LoadContentOfFileAtPath(c.path, c.maxBytes, out, nullptr), c.ok) << c.path;
-    EXPECT_EQ(std::string(out.begin(), out.end()), c.expected) << c.path << " " << c.maxBytes;
-  }
 }
 
 TEST_F(FileUtilsTest, FailuresReachTheProcessWideLogFunctionWithoutALogger) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "utils/file_utils.h"
+#include "utils/no_throw.h"
 
 namespace BriselUtils {
 namespace FileUtils {
@@ -208,73 +209,75 @@ bool userLogsFolder(std::string& path) {
 }  // namespace
 
 bool GetDirectoryPath(PathType type, std::string& path, void* /*logger*/) {
-  switch (type) {
-    case kApplicationsFolder:
-      return lookupResult(kLocalDomain, kApplicationsFolderType, path);
-    case kApplicationSupportFolder:
-    case kLocalApplicationSupportFolder:
-      return lookupResult(kLocalDomain, kApplicationSupportFolderType, path);
-    case kHomeFolder:
-      return homeFolder(path);
-    case kUserDocumentsFolder:
-      return lookupWithSuffix(kUserDomain, kDocumentsFolderType, "", path);
-    case kUserApplicationSupportFolder:
-      return lookupWithSuffix(kUserDomain, kApplicationSupportFolderType, "", path);
-    case kSharedUserDataFolder:
-      return lookupWithSuffix(kLocalDomain, kSharedUserDataFolderType, "", path);
-    case kTemporaryFolder:
-      path = "/tmp";
-      return true;
-    case kRunningApplication:
-      return getBundleOrExecutableFolder(path);
-    case kRunningApplicationFolder: {
-      std::string application;
-      if (!getBundleOrExecutableFolder(application)) return false;
-      GetParentDirectory(application);
-      path = application;
-      return true;
+  return noThrow(false, [&]() -> bool {
+    switch (type) {
+      case kApplicationsFolder:
+        return lookupResult(kLocalDomain, kApplicationsFolderType, path);
+      case kApplicationSupportFolder:
+      case kLocalApplicationSupportFolder:
+        return lookupResult(kLocalDomain, kApplicationSupportFolderType, path);
+      case kHomeFolder:
+        return homeFolder(path);
+      case kUserDocumentsFolder:
+        return lookupWithSuffix(kUserDomain, kDocumentsFolderType, "", path);
+      case kUserApplicationSupportFolder:
+        return lookupWithSuffix(kUserDomain, kApplicationSupportFolderType, "", path);
+      case kSharedUserDataFolder:
+        return lookupWithSuffix(kLocalDomain, kSharedUserDataFolderType, "", path);
+      case kTemporaryFolder:
+        path = "/tmp";
+        return true;
+      case kRunningApplication:
+        return getBundleOrExecutableFolder(path);
+      case kRunningApplicationFolder: {
+        std::string application;
+        if (!getBundleOrExecutableFolder(application)) return false;
+        GetParentDirectory(application);
+        path = application;
+        return true;
+      }
+      case kPelmoraSupportFolder:
+        return lookupWithSuffix(kLocalDomain, kApplicationSupportFolderType, kMakerSuffix, path);
+      case kUserPelmoraSupportFolder:
+        return getConsoleUserPelmoraSupportFolder(path);
+      case kSharedPelmoraFolder:
+        return lookupWithSuffix(kLocalDomain, kSharedUserDataFolderType, kMakerSuffix, path);
+      case kBriselSupportFolder:
+        return lookupWithSuffix(kLocalDomain, kApplicationSupportFolderType,
+                                std::string(kMakerSuffix) + kInHouseSuffix, path);
+      case kUserBriselSupportFolder:
+        return lookupWithSuffix(kUserDomain, kApplicationSupportFolderType,
+                                std::string(kMakerSuffix) + kInHouseSuffix, path);
+      case kSharedBriselFolder:
+        return lookupWithSuffix(kLocalDomain, kSharedUserDataFolderType,
+                                std::string(kMakerSuffix) + kInHouseSuffix, path);
+      case kGrennetUtilitiesFolder:
+        return lookupWithSuffix(kLocalDomain, kUtilitiesFolderType, "/Grennet/", path);
+      case kStowbySupportFolder:
+        return lookupWithSuffix(kLocalDomain, kApplicationSupportFolderType,
+                                std::string(kMakerSuffix) + kDeploymentSuffix, path);
+      case kUserStowbySupportFolder:
+        return lookupWithSuffix(kUserDomain, kApplicationSupportFolderType,
+                                std::string(kMakerSuffix) + kDeploymentSuffix, path);
+      case kGrennetRefsFolder:
+        return lookupWithSuffix(kLocalDomain, kApplicationSupportFolderType,
+                                std::string(kMakerSuffix) + "/Grennet/GRNRefs", path);
+      case kLumvarRefsFolder:
+        return lookupWithSuffix(kLocalDomain, kApplicationSupportFolderType,
+                                std::string(kMakerSuffix) + "/LMVRefs", path);
+      case kLumvarFolder:
+        return lookupWithSuffix(kLocalDomain, kApplicationSupportFolderType,
+                                std::string(kMakerSuffix) + "/Lumvar", path);
+      case kOrvantaUtilitiesFolder:
+        return lookupWithSuffix(kLocalDomain, kUtilitiesFolderType, "/Pelmora Orvanta/", path);
+      case kPreferencesFolder:
+        return lookupResult(kLocalDomain, kPreferencesFolderType, path);
+      case kUserLogsFolder:
+        return userLogsFolder(path);
+      default:
+        return false;
     }
-    case kPelmoraSupportFolder:
-      return lookupWithSuffix(kLocalDomain, kApplicationSupportFolderType, kMakerSuffix, path);
-    case kUserPelmoraSupportFolder:
-      return getConsoleUserPelmoraSupportFolder(path);
-    case kSharedPelmoraFolder:
-      return lookupWithSuffix(kLocalDomain, kSharedUserDataFolderType, kMakerSuffix, path);
-    case kBriselSupportFolder:
-      return lookupWithSuffix(kLocalDomain, kApplicationSupportFolderType,
-                              std::string(kMakerSuffix) + kInHouseSuffix, path);
-    case kUserBriselSupportFolder:
-      return lookupWithSuffix(kUserDomain, kApplicationSupportFolderType,
-                              std::string(kMakerSuffix) + kInHouseSuffix, path);
-    case kSharedBriselFolder:
-      return lookupWithSuffix(kLocalDomain, kSharedUserDataFolderType,
-                              std::string(kMakerSuffix) + kInHouseSuffix, path);
-    case kGrennetUtilitiesFolder:
-      return lookupWithSuffix(kLocalDomain, kUtilitiesFolderType, "/Grennet/", path);
-    case kStowbySupportFolder:
-      return lookupWithSuffix(kLocalDomain, kApplicationSupportFolderType,
-                              std::string(kMakerSuffix) + kDeploymentSuffix, path);
-    case kUserStowbySupportFolder:
-      return lookupWithSuffix(kUserDomain, kApplicationSupportFolderType,
-                              std::string(kMakerSuffix) + kDeploymentSuffix, path);
-    case kGrennetRefsFolder:
-      return lookupWithSuffix(kLocalDomain, kApplicationSupportFolderType,
-                              std::string(kMakerSuffix) + "/Grennet/GRNRefs", path);
-    case kLumvarRefsFolder:
-      return lookupWithSuffix(kLocalDomain, kApplicationSupportFolderType,
-                              std::string(kMakerSuffix) + "/LMVRefs", path);
-    case kLumvarFolder:
-      return lookupWithSuffix(kLocalDomain, kApplicationSupportFolderType,
-                              std::string(kMakerSuffix) + "/Lumvar", path);
-    case kOrvantaUtilitiesFolder:
-      return lookupWithSuffix(kLocalDomain, kUtilitiesFolderType, "/Pelmora Orvanta/", path);
-    case kPreferencesFolder:
-      return lookupResult(kLocalDomain, kPreferencesFolderType, path);
-    case kUserLogsFolder:
-      return userLogsFolder(path);
-    default:
-      return false;
-  }
+  });
 }
 
 }  // namespace FileUtils

@@ -3,30 +3,31 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <plist/plist.h>
-#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
+#include "utils/child_process.h"
+#include "utils/file_reading.h"
 #include "utils/file_utils.h"
 #include "utils/logging.h"
-
-extern char** environ;
+#include "utils/no_throw.h"
+#include "utils/property_list.h"
 
 namespace BriselUtils {
 namespace FileUtils {
 namespace {
 
 constexpr const char* kComponent = "FileUtils";
+
+using ChildProcess::runProgram;
+using ChildProcess::safeOperand;
 
 std::string& hdiutilPath() {
   static std::string mHdiutilPath = "/usr/bin/hdiutil";
@@ -38,201 +39,41 @@ std::string& dittoPath() {
   return mDittoPath;
 }
 
-class SpawnActions {
- public:
-  SpawnActions() { mReady = posix_spawn_file_actions_init(&mActions) == 0; }
-  ~SpawnActions() {
-    if (mReady) posix_spawn_file_actions_destroy(&mActions);
+using PropertyList::dictString;
+using PropertyList::isOfType;
+using PropertyList::PlistHolder;
+using PropertyList::readPropertyList;
+
+// Calls `visit` on each item of the array in order until it returns true.
+template <typename Visit>
+void findInArray(plist_t array, Visit visit) {
+  plist_array_iter iter = nullptr;
+  plist_array_new_iter(array, &iter);
+  if (iter == nullptr) return;
+  for (;;) {
+    plist_t item = nullptr;
+    plist_array_next_item(array, iter, &item);
+    if (item == nullptr || visit(item)) break;
   }
-  SpawnActions(const SpawnActions&) = delete;
-  SpawnActions& operator=(const SpawnActions&) = delete;
-
-  bool openNull(int fd, int flags) {
-    mReady = mReady && posix_spawn_file_actions_addopen(&mActions, fd, "/dev/null", flags, 0) == 0;
-    return mReady;
-  }
-  bool dup(int from, int to) {
-    mReady = mReady && posix_spawn_file_actions_adddup2(&mActions, from, to) == 0;
-    return mReady;
-  }
-  // Descriptors the host opened without close-on-exec must not reach the tool.
-  bool closeTheRest() {
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-    mReady = mReady && posix_spawn_file_actions_addclosefrom_np(&mActions, 3) == 0;
-#endif
-    return mReady;
-  }
-  bool ready() const { return mReady; }
-  const posix_spawn_file_actions_t* get() const { return &mActions; }
-
- private:
-  posix_spawn_file_actions_t mActions;
-  bool mReady = false;
-};
-
-void closeIfOpen(int& fd) {
-  if (fd >= 0) close(fd);
-  fd = -1;
-}
-
-// Runs `tool` with `arguments` and waits for it; with `output`, its standard
-// output is read to the end first. True when it exits with status 0.
-bool runTool(const std::string& tool, const std::vector<std::string>& arguments,
-             std::string* output) {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(tool.c_str()));
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-
-  int readEnd = -1;
-  int writeEnd = -1;
-  if (output != nullptr) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    readEnd = fds[0];
-    writeEnd = fds[1];
-  }
-
-  SpawnActions actions;
-  actions.openNull(STDIN_FILENO, O_RDONLY);
-  if (output != nullptr) {
-    actions.dup(writeEnd, STDOUT_FILENO);
-  } else {
-    actions.openNull(STDOUT_FILENO, O_WRONLY);
-  }
-  actions.openNull(STDERR_FILENO, O_WRONLY);
-  actions.closeTheRest();
-
-  pid_t pid = -1;
-  const bool started = actions.ready() && posix_spawn(&pid, tool.c_str(), actions.get(), nullptr,
-                                                      argv.data(), environ) == 0;
-  closeIfOpen(writeEnd);
-  if (!started) {
-    closeIfOpen(readEnd);
-    return false;
-  }
-
-  if (output != nullptr) {
-    char chunk[16384];
-    for (;;) {
-      const ssize_t count = read(readEnd, chunk, sizeof chunk);
-      if (count > 0) {
-        output->append(chunk, static_cast<size_t>(count));
-      } else if (count == 0 || errno != EINTR) {
-        break;
-      }
-    }
-    closeIfOpen(readEnd);
-  }
-
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-using PlistHolder = std::unique_ptr<void, decltype(&plist_free)>;
-
-// The property-list library builds and frees its trees recursively, so a
-// hostile document nested deeply enough overflows the stack. Real documents
-// nest a few levels; deeper ones are refused before they reach the parser.
-constexpr int kMaxXmlNesting = 512;
-// A binary document cannot nest deeper than it has objects.
-constexpr uint64_t kMaxBinaryObjects = 1u << 15;
-
-bool startsWith(const char* data, size_t size, size_t at, const char* text) {
-  const size_t length = std::strlen(text);
-  return at + length <= size && std::memcmp(data + at, text, length) == 0;
-}
-
-bool nestingWithinLimit(const char* data, size_t size) {
-  if (startsWith(data, size, 0, "bplist")) {
-    // The trailer's last 24 bytes: object count, top object, table offset.
-    if (size < 32) return false;
-    uint64_t objects = 0;
-    for (size_t i = size - 24; i < size - 16; ++i) {
-      objects = (objects << 8) | static_cast<unsigned char>(data[i]);
-    }
-    return objects <= kMaxBinaryObjects;
-  }
-  int depth = 0;
-  for (size_t at = 0; at < size; ++at) {
-    if (data[at] != '<') continue;
-    const bool closing = startsWith(data, size, at + 1, "/");
-    const size_t name = at + (closing ? 2 : 1);
-    size_t end = name;
-    if (startsWith(data, size, name, "array")) {
-      end += 5;
-    } else if (startsWith(data, size, name, "dict")) {
-      end += 4;
-    } else {
-      continue;
-    }
-    if (closing) {
-      if (depth > 0) --depth;
-      continue;
-    }
-    const bool nameEnds =
-        end < size && (data[end] == '>' || std::isspace(static_cast<unsigned char>(data[end])));
-    // The tag runs to its '>'; stopping at a '<' as well keeps the scan linear.
-    size_t tagEnd = end;
-    while (tagEnd < size && data[tagEnd] != '>' && data[tagEnd] != '<') ++tagEnd;
-    const bool selfClosing = tagEnd < size && data[tagEnd] == '>' && data[tagEnd - 1] == '/';
-    if (nameEnds && !selfClosing && ++depth > kMaxXmlNesting) return false;
-    at = tagEnd - 1;
-  }
-  return true;
-}
-
-PlistHolder parsePlist(const char* data, size_t size) {
-  plist_t root = nullptr;
-  // The parser takes a 32-bit length; nothing larger is a property list here.
-  if (size > 0 && size <= UINT32_MAX && nestingWithinLimit(data, size)) {
-    plist_from_memory(data, static_cast<uint32_t>(size), &root);
-  }
-  return PlistHolder(root, &plist_free);
-}
-
-bool isOfType(plist_t node, plist_type type) {
-  return node != nullptr && plist_get_node_type(node) == type;
-}
-
-// The text value of `key` in the dictionary `dict`; false when either is not
-// what it should be.
-bool dictString(plist_t dict, const char* key, std::string& value) {
-  if (!isOfType(dict, PLIST_DICT)) return false;
-  plist_t item = plist_dict_get_item(dict, key);
-  if (!isOfType(item, PLIST_STRING)) return false;
-  char* text = nullptr;
-  plist_get_string_val(item, &text);
-  if (text == nullptr) return false;
-  value = text;
-  free(text);
-  return true;
+  free(iter);
 }
 
 // The first mount point of the attached image whose path standardises to
 // `imagePath`'s standardised form; empty when there is none.
 std::string mountPointOfImage(plist_t images, const std::string& imagePath) {
   const std::string wanted = StandardizePath(imagePath);
-  const uint32_t count = plist_array_get_size(images);
-  for (uint32_t i = 0; i < count; ++i) {
-    plist_t image = plist_array_get_item(images, i);
+  std::string mountPoint;
+  findInArray(images, [&](plist_t image) {
     std::string path;
-    if (!dictString(image, "image-path", path) || StandardizePath(path) != wanted) continue;
+    if (!dictString(image, "image-path", path) || StandardizePath(path) != wanted) return false;
     plist_t entities = plist_dict_get_item(image, "system-entities");
-    if (!isOfType(entities, PLIST_ARRAY)) return std::string();
-    const uint32_t entityCount = plist_array_get_size(entities);
-    for (uint32_t j = 0; j < entityCount; ++j) {
-      std::string mountPoint;
-      if (dictString(plist_array_get_item(entities, j), "mount-point", mountPoint)) {
-        return mountPoint;
-      }
+    if (isOfType(entities, PLIST_ARRAY)) {
+      findInArray(entities,
+                  [&](plist_t entity) { return dictString(entity, "mount-point", mountPoint); });
     }
-    return std::string();
-  }
-  return std::string();
+    return true;
+  });
+  return mountPoint;
 }
 
 uint32_t wordAt(const unsigned char* bytes, uint64_t offset) {
@@ -280,9 +121,8 @@ bool versionFromImage(const unsigned char* bytes, uint64_t size,
         const uint64_t dataSize = wordAt(bytes, section + kSectionDataSizeOffset);
         const uint64_t dataOffset = wordAt(bytes, section + kSectionDataOffsetOffset);
         if (dataOffset + dataSize > size) return false;
-        // A private copy ends with a zero byte, whatever the parser looks at.
-        const std::string data(reinterpret_cast<const char*>(bytes + dataOffset), dataSize);
-        PlistHolder root = parsePlist(data.c_str(), data.size());
+        PlistHolder root =
+            readPropertyList(reinterpret_cast<const char*>(bytes + dataOffset), dataSize);
         std::string text;
         if (dictString(root.get(), "CFBundleVersion", text)) {
           StringUtils::GetPackageVersionFromPackageVersionString(text, version);
@@ -305,111 +145,128 @@ std::string GetDittoPath() { return dittoPath(); }
 
 bool MountDmgAtPath(const std::string& imagePath, const std::string& wantedMountPoint,
                     std::string& actualMountPoint, bool& mountedHere, void* logger) {
-  const std::vector<std::string> attach = {
-      "attach",      imagePath,   "-noverify", "-noautoopen", "-nobrowse",
-      "-noautofsck", "-readonly", "-quiet",    "-mountpoint", wantedMountPoint};
-  if (runTool(hdiutilPath(), attach, nullptr)) {
-    actualMountPoint = wantedMountPoint;
-    mountedHere = true;
-    return !actualMountPoint.empty();
-  }
+  return noThrow(false, [&]() -> bool {
+    const std::vector<std::string> attach = {
+        "attach",      safeOperand(imagePath), "-noverify", "-noautoopen",
+        "-nobrowse",   "-noautofsck",          "-readonly", "-quiet",
+        "-mountpoint", wantedMountPoint};
+    if (runProgram(hdiutilPath(), attach, nullptr)) {
+      actualMountPoint = wantedMountPoint;
+      mountedHere = true;
+      return !actualMountPoint.empty();
+    }
 
-  LogLine(logger, 50, kComponent,
-          "NOTE Failed to mount the package dmg. checking if already mounted...");
-  actualMountPoint.clear();
-  std::string info;
-  if (!runTool(hdiutilPath(), {"info", "-plist"}, &info)) {
-    LogLine(logger, 50, kComponent, "Error Failed to find the already mounted location ....");
-    return false;
-  }
-  PlistHolder root = parsePlist(info.data(), info.size());
-  if (!isOfType(root.get(), PLIST_DICT)) return false;
-  plist_t images = plist_dict_get_item(root.get(), "images");
-  if (!isOfType(images, PLIST_ARRAY)) return false;
+    LogLine(logger, 50, kComponent,
+            "NOTE Failed to mount the package dmg. checking if already mounted...");
+    actualMountPoint.clear();
+    std::string info;
+    if (!runProgram(hdiutilPath(), {"info", "-plist"}, &info)) {
+      LogLine(logger, 50, kComponent, "Error Failed to find the already mounted location ....");
+      return false;
+    }
+    PlistHolder root = readPropertyList(info.data(), info.size());
+    if (!isOfType(root.get(), PLIST_DICT)) return false;
+    plist_t images = plist_dict_get_item(root.get(), "images");
+    if (!isOfType(images, PLIST_ARRAY)) return false;
 
-  actualMountPoint = mountPointOfImage(images, imagePath);
-  if (actualMountPoint.empty()) return false;
-  mountedHere = false;
-  return true;
+    actualMountPoint = mountPointOfImage(images, imagePath);
+    if (actualMountPoint.empty()) return false;
+    mountedHere = false;
+    return true;
+  });
 }
 
 bool UnmountDmgAtPath(const std::string& path, void* logger) {
-  if (runTool(hdiutilPath(), {"detach", path, "-quiet"}, nullptr)) return true;
-  LogLine(logger, 50, kComponent, "Error Failed to unmount");
-  return false;
+  return noThrow(false, [&]() -> bool {
+    if (runProgram(hdiutilPath(), {"detach", safeOperand(path), "-quiet"}, nullptr)) return true;
+    LogLine(logger, 50, kComponent, "Error Failed to unmount");
+    return false;
+  });
 }
 
 bool utilCopySrcFolderToDstFolder(const std::string& source, const std::string& destination) {
-  const std::string tool = dittoPath();
-  bool isFolder = false;
-  if (!PathExists(tool, nullptr)) return false;
-  if (!PathExists(source, isFolder, nullptr) || !isFolder) return false;
-  return runTool(tool, {"--noqtn", source, destination}, nullptr);
+  return noThrow(false, [&]() -> bool {
+    const std::string tool = dittoPath();
+    bool isFolder = false;
+    if (!PathExists(tool, nullptr)) return false;
+    if (!PathExists(source, isFolder, nullptr) || !isFolder) return false;
+    return runProgram(tool, {"--noqtn", safeOperand(source), safeOperand(destination)}, nullptr);
+  });
 }
 
 bool GetDynamicLibraryVersion(const std::string& path, StringUtils::PackageVersion& version,
                               void* logger) {
-  // Non-blocking, so that a FIFO at the path cannot stall the open.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    LogLine(logger, 50, kComponent, "Error Failed open the dylib %s while getting its version",
-            path.c_str());
-    return false;
-  }
-  struct stat status;
-  if (fstat(fd, &status) != 0) {
-    LogLine(logger, 50, kComponent, "Error Failed to fstat file '%s' while getting its version",
-            path.c_str());
-    close(fd);
-    return false;
-  }
-  // An empty file cannot be mapped and fails here like any unmappable one.
-  const uint64_t size = status.st_size > 0 ? static_cast<uint64_t>(status.st_size) : 0;
-  void* mapping = size > 0 && size <= SIZE_MAX
-                      ? mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0)
-                      : MAP_FAILED;
-  if (mapping == MAP_FAILED) {
-    LogLine(logger, 50, kComponent, "Error Failed map the dylib %s while getting its version",
-            path.c_str());
-    close(fd);
-    return false;
-  }
+  return noThrow(false, [&]() -> bool {
+    // Non-blocking, so that a FIFO at the path cannot stall the open.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+      LogLine(logger, 50, kComponent, "Error Failed open the dylib %s while getting its version",
+              path.c_str());
+      return false;
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0) {
+      LogLine(logger, 50, kComponent, "Error Failed to fstat file '%s' while getting its version",
+              path.c_str());
+      close(fd);
+      return false;
+    }
+    // Only a regular file has bytes to map; an empty one cannot be mapped and
+    // fails here like a FIFO, a device or a folder.
+    const uint64_t size =
+        S_ISREG(status.st_mode) && status.st_size > 0 ? static_cast<uint64_t>(status.st_size) : 0;
+    void* mapping = size > 0 && size <= SIZE_MAX
+                        ? mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0)
+                        : MAP_FAILED;
+    if (mapping == MAP_FAILED) {
+      LogLine(logger, 50, kComponent, "Error Failed map the dylib %s while getting its version",
+              path.c_str());
+      close(fd);
+      return false;
+    }
 
-  const bool found = versionFromImage(static_cast<const unsigned char*>(mapping), size, version);
-  munmap(mapping, static_cast<size_t>(size));
-  close(fd);
+    // Whatever happens inside, the mapping and the file are released below.
+    const bool found = noThrow(false, [&] {
+      return versionFromImage(static_cast<const unsigned char*>(mapping), size, version);
+    });
+    munmap(mapping, static_cast<size_t>(size));
+    close(fd);
 
-  if (found) {
-    LogLine(logger, 30, kComponent, "Version for the dylib %s successfully obtained", path.c_str());
-    return true;
-  }
-  LogLine(logger, 50, kComponent, "Error Failed to get the dylib %s  version", path.c_str());
-  return false;
+    if (found) {
+      LogLine(logger, 30, kComponent, "Version for the dylib %s successfully obtained",
+              path.c_str());
+      return true;
+    }
+    LogLine(logger, 50, kComponent, "Error Failed to get the dylib %s  version", path.c_str());
+    return false;
+  });
 }
 
 bool GetBundleExecutablePath(const std::string& bundlePath, std::string& out) {
-  bool isFolder = false;
-  if (!PathExists(bundlePath, isFolder, nullptr) || !isFolder) return false;
-  const std::string bundle = StandardizePath(bundlePath);
-  std::string infoPath = bundle;
-  AppendPath(infoPath, "Contents/Info.plist", nullptr);
-  bool infoIsFolder = true;
-  if (!PathExists(infoPath, infoIsFolder, nullptr) || infoIsFolder) return false;
+  return noThrow(false, [&]() -> bool {
+    bool isFolder = false;
+    if (!PathExists(bundlePath, isFolder, nullptr) || !isFolder) return false;
+    const std::string bundle = StandardizePath(bundlePath);
+    std::string infoPath = bundle;
+    AppendPath(infoPath, "Contents/Info.plist", nullptr);
+    bool infoIsFolder = true;
+    if (!PathExists(infoPath, infoIsFolder, nullptr) || infoIsFolder) return false;
 
-  std::vector<unsigned char> bytes;
-  std::string executable;
-  if (LoadContentOfFileAtPath(infoPath, UINT32_MAX, bytes, nullptr)) {
-    PlistHolder root = parsePlist(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    dictString(root.get(), "CFBundleExecutable", executable);
-  }
-  if (executable.empty()) {
-    out.clear();
+    std::string bytes;
+    std::string executable;
+    if (readWholeFile(infoPath, kMaxFileReadBytes, bytes)) {
+      PlistHolder root = readPropertyList(bytes.data(), bytes.size());
+      dictString(root.get(), "CFBundleExecutable", executable);
+    }
+    if (executable.empty()) {
+      out.clear();
+      return true;
+    }
+    out = bundle;
+    AppendPath(out, "Contents/MacOS", nullptr);
+    AppendPath(out, executable, nullptr);
     return true;
-  }
-  out = bundle;
-  AppendPath(out, "Contents/MacOS", nullptr);
-  AppendPath(out, executable, nullptr);
-  return true;
+  });
 }
 
 }  // namespace FileUtils

@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <plist/plist.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -638,12 +641,12 @@ TEST_F(BundleTest, BinaryInfoPlistIsReadAndHostileNestingIsNot) {
   EXPECT_TRUE(GetBundleExecutablePath(bundle, out));
   EXPECT_EQ(out, bundle + "/Contents/MacOS/Bin");
 
-  const std::string allowedBinary = binaryInfoPlist(32000);
+  const std::string allowedBinary = binaryInfoPlist(500);
   const std::string allowed = makeBundle("AllowedBinary.app", &allowedBinary);
   EXPECT_TRUE(GetBundleExecutablePath(allowed, out));
   EXPECT_EQ(out, allowed + "/Contents/MacOS/Bin");
 
-  const std::string deepBinary = binaryInfoPlist(40000);
+  const std::string deepBinary = binaryInfoPlist(600);
   const std::string deep = makeBundle("DeepBinary.app", &deepBinary);
   out = "old";
   EXPECT_TRUE(GetBundleExecutablePath(deep, out));
@@ -656,6 +659,135 @@ TEST_F(BundleTest, BinaryInfoPlistIsReadAndHostileNestingIsNot) {
   out = "old";
   EXPECT_TRUE(GetBundleExecutablePath(deepText, out));
   EXPECT_EQ(out, "");
+}
+
+TEST_F(SystemToolsTest, OperandsThatLookLikeOptionsReachTheToolsAsOperands) {
+  useFakeHdiutil();
+  std::string actual;
+  bool mountedHere = false;
+  EXPECT_TRUE(MountDmgAtPath("-image.dmg", "-mnt", actual, mountedHere, nullptr));
+  EXPECT_EQ(actual, "-mnt");
+  EXPECT_EQ(argsOf("attach")[1], "./-image.dmg");
+  EXPECT_TRUE(UnmountDmgAtPath("-disk4", nullptr));
+  EXPECT_EQ(argsOf("detach"), (std::vector<std::string>{"detach", "./-disk4", "-quiet"}));
+
+  SetDittoPath(writeTool("ditto"));
+  char* saved = getcwd(nullptr, 0);
+  ASSERT_NE(saved, nullptr);
+  ASSERT_EQ(chdir(mDir.c_str()), 0);
+  ASSERT_EQ(mkdir("-source", 0755), 0);
+  const bool copied = utilCopySrcFolderToDstFolder("-source", "-destination");
+  EXPECT_EQ(chdir(saved), 0);
+  free(saved);
+  EXPECT_TRUE(copied);
+  EXPECT_EQ(argsOf("--noqtn"),
+            (std::vector<std::string>{"--noqtn", "./-source", "./-destination"}));
+}
+
+// Restores the host's SIGCHLD disposition however the test ends.
+class IgnoredChildSignal {
+ public:
+  IgnoredChildSignal() { mSaved = signal(SIGCHLD, SIG_IGN); }
+  ~IgnoredChildSignal() { signal(SIGCHLD, mSaved); }
+
+ private:
+  void (*mSaved)(int);
+};
+
+TEST_F(SystemToolsTest, ToolsReportTheirStatusWhenTheHostIgnoresChildren) {
+  IgnoredChildSignal ignored;
+  useFakeHdiutil();
+  std::string actual;
+  bool mountedHere = false;
+  EXPECT_TRUE(MountDmgAtPath("/img/a.dmg", "/Volumes/W", actual, mountedHere, mLog.asArg()));
+  EXPECT_EQ(actual, "/Volumes/W");
+  EXPECT_TRUE(mountedHere);
+  EXPECT_TRUE(mLog.lines().empty());
+  EXPECT_TRUE(UnmountDmgAtPath("/Volumes/W", mLog.asArg()));
+
+  setStatus("attach", 1);
+  setInfo(infoWithImages(imageEntry("/img/a.dmg", kMountedEntities)));
+  EXPECT_TRUE(MountDmgAtPath("/img/a.dmg", "/Volumes/W", actual, mountedHere, mLog.asArg()));
+  EXPECT_EQ(actual, "/Volumes/Existing");
+  EXPECT_FALSE(mountedHere);
+  setStatus("detach", 1);
+  EXPECT_FALSE(UnmountDmgAtPath("/Volumes/W", mLog.asArg()));
+  EXPECT_EQ(mLog.messages(), (std::vector<std::string>{kNote, "Error Failed to unmount"}));
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG | __WALL), -1);
+}
+
+// Hostile lists the tools or files may hold: a NUL inside a text, nesting
+// hidden behind comments, objects named many times over.
+std::vector<std::pair<const char*, std::string>> hostileLists(const std::string& key) {
+  std::string binary = "bplist00";
+  // Object 0 is a text; object i (1 to 27) an array naming object i - 1 twice.
+  std::vector<uint32_t> offsets;
+  offsets.push_back(static_cast<uint32_t>(binary.size()));
+  binary += "\x51x";
+  for (int i = 1; i <= 27; ++i) {
+    offsets.push_back(static_cast<uint32_t>(binary.size()));
+    binary += '\xA2';
+    binary += static_cast<char>(i - 1);
+    binary += static_cast<char>(i - 1);
+  }
+  const size_t table = binary.size();
+  for (uint32_t offset : offsets) binary += static_cast<char>(offset);
+  binary += std::string(6, '\0') + "\x01\x01" + std::string(7, '\0') + '\x1C' +
+            std::string(7, '\0') + '\x1B' + std::string(7, '\0') + static_cast<char>(table);
+  std::string hidden;
+  for (int i = 0; i < 200000; ++i) hidden += "<array><!--</array>-->";
+  return {
+      {"NUL in the text",
+       plistDocument("<dict><key>" + key + "</key><string>1.2&#0;.3</string></dict>")},
+      {"nesting behind comments", plistDocument(hidden)},
+      {"2^27 nodes from 28 objects", binary},
+  };
+}
+
+TEST_F(BundleTest, HostileInfoPlistsGiveNoExecutable) {
+  int i = 0;
+  for (const auto& [name, info] : hostileLists("CFBundleExecutable")) {
+    const std::string bundle = makeBundle("H" + std::to_string(i++) + ".app", &info);
+    std::string out = "old";
+    EXPECT_TRUE(GetBundleExecutablePath(bundle, out)) << name;
+    EXPECT_EQ(out, "") << name;
+  }
+}
+
+TEST_F(DynamicLibraryVersionTest, HostileEmbeddedListsGiveNoVersion) {
+  for (const auto& [name, plist] : hostileLists("CFBundleVersion")) {
+    MachOImage image({plist});
+    PackageVersion version;
+    EXPECT_FALSE(read(image.bytes(), version, name)) << name;
+    EXPECT_EQ(mLog.messages(), std::vector<std::string>{failedLine()}) << name;
+  }
+}
+
+TEST_F(SystemToolsTest, HostileInfoOutputFindsNoMount) {
+  useFakeHdiutil();
+  setStatus("attach", 1);
+  for (const auto& [name, info] : hostileLists("image-path")) {
+    setInfo(info);
+    std::string actual = "old";
+    bool mountedHere = true;
+    EXPECT_FALSE(MountDmgAtPath("/img/a.dmg", "/Volumes/W", actual, mountedHere, nullptr)) << name;
+    EXPECT_EQ(actual, "") << name;
+  }
+  // A NUL inside the image path itself.
+  setInfo(infoWithImages(imageEntry("/img/a.dmg&#0;x", kMountedEntities)));
+  std::string actual;
+  bool mountedHere = true;
+  EXPECT_FALSE(MountDmgAtPath("/img/a.dmg", "/Volumes/W", actual, mountedHere, nullptr));
+}
+
+TEST_F(DynamicLibraryVersionTest, OnlyRegularFilesAreMapped) {
+  const std::string fifo = mDir + "/pipe.dylib";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  PackageVersion version;
+  EXPECT_FALSE(readPath(fifo, version, fifo));
+  EXPECT_FALSE(readPath("/dev/zero", version, "/dev/zero"));
+  EXPECT_EQ(mLog.messages(), std::vector<std::string>{
+                                 "Error Failed map the dylib /dev/zero while getting its version"});
 }
 
 }  // namespace

@@ -1,0 +1,250 @@
+#include "utils/child_process.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <new>
+
+extern char** environ;
+
+namespace BriselUtils {
+namespace ChildProcess {
+namespace {
+
+// The status a waiter reports when it lost its program.
+constexpr int kLostStatus = 255;
+
+// Everything the program's process needs, made before the fork: after it only
+// async-signal-safe calls are allowed, since the host may have other threads.
+struct Launch {
+  const char* path = nullptr;
+  std::vector<char*> argv;
+  char** envp = nullptr;
+  int output = -1;  // the pipe's write end, or -1 for /dev/null
+  int unused = -1;  // the pipe's read end, closed in the children
+};
+
+// A copy of this process, as fork makes, that tells its parent about its end
+// with `exitSignal` (0: with no signal). A child that reports with no signal
+// is not reaped by the kernel when the host ignores SIGCHLD, and the host's
+// own waitpid(-1) does not see it; it never runs exec, which would make it an
+// ordinary child again. No fork handlers run: the copy calls no library code
+// that could need them.
+pid_t forkWithExitSignal(int exitSignal) {
+  return static_cast<pid_t>(syscall(SYS_clone, static_cast<unsigned long>(exitSignal), nullptr,
+                                    nullptr, nullptr, nullptr));
+}
+
+void closeDescriptorsFrom(int first) {
+#ifdef SYS_close_range
+  if (syscall(SYS_close_range, static_cast<unsigned>(first), ~0u, 0u) == 0) return;
+#endif
+  struct rlimit limit;
+  rlim_t last = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                    ? limit.rlim_cur
+                    : 65536;
+  for (rlim_t fd = static_cast<rlim_t>(first); fd < last; ++fd) close(static_cast<int>(fd));
+}
+
+// A descriptor of at least 3, so that setting up 0 to 2 cannot overwrite it.
+int aboveStandard(int fd) {
+  if (fd < 0 || fd > 2) return fd;
+  return fcntl(fd, F_DUPFD, 3);
+}
+
+[[noreturn]] void execProgram(const Launch& launch) {
+  int null = aboveStandard(open("/dev/null", O_RDWR));
+  int output = launch.output >= 0 ? aboveStandard(launch.output) : null;
+  if (null < 0 || output < 0 || dup2(null, STDIN_FILENO) < 0 || dup2(output, STDOUT_FILENO) < 0 ||
+      dup2(null, STDERR_FILENO) < 0) {
+    _exit(127);
+  }
+  closeDescriptorsFrom(3);
+  // A disposition of SIG_IGN survives exec; the program gets the defaults.
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  execve(launch.path, launch.argv.data(), launch.envp);
+  _exit(127);
+}
+
+// The waiting process between the caller and the program: it has its own
+// copy of the dispositions, so that SIGCHLD at its default keeps the
+// program's status until it is read; it ends with that status.
+[[noreturn]] void waitForProgram(const Launch& launch) {
+  if (launch.unused >= 0) close(launch.unused);
+  signal(SIGCHLD, SIG_DFL);
+  const pid_t program = forkWithExitSignal(SIGCHLD);
+  if (program == 0) execProgram(launch);
+  if (launch.output >= 0) close(launch.output);
+  if (program < 0) _exit(kLostStatus);
+  int status = 0;
+  while (waitpid(program, &status, 0) < 0) {
+    if (errno != EINTR) _exit(kLostStatus);
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : kLostStatus);
+}
+
+bool waitForWaiter(pid_t waiter, int& status) {
+  while (waitpid(waiter, &status, __WALL) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+void prepare(Launch& launch, const std::string& path, const std::vector<std::string>& arguments,
+             std::vector<std::string>& storage) {
+  storage.reserve(arguments.size() + 1);
+  storage.push_back(path);
+  storage.insert(storage.end(), arguments.begin(), arguments.end());
+  for (std::string& text : storage) launch.argv.push_back(text.data());
+  launch.argv.push_back(nullptr);
+  launch.path = storage[0].c_str();
+  launch.envp = environ;
+}
+
+void closeIfOpen(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+bool isExecutableFile(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         access(path.c_str(), X_OK) == 0;
+}
+
+// The program file for `name`: the name itself when it holds a "/", else the
+// first executable file of that name in a folder of PATH.
+bool findProgram(const std::string& name, std::string& path) {
+  if (name.empty()) return false;
+  if (name.find('/') != std::string::npos) {
+    path = name;
+    return isExecutableFile(path);
+  }
+  const char* searchPath = getenv("PATH");
+  const std::string folders =
+      searchPath != nullptr && searchPath[0] != '\0' ? searchPath : "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= folders.size()) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+    const std::string candidate = folder + "/" + name;
+    if (isExecutableFile(candidate)) {
+      path = candidate;
+      return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+bool run(const std::string& program, const std::vector<std::string>& arguments,
+         std::string* output) {
+  Launch launch;
+  std::vector<std::string> storage;
+  prepare(launch, program, arguments, storage);
+  if (output != nullptr) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    launch.unused = fds[0];
+    launch.output = fds[1];
+  }
+  int readEnd = launch.unused;
+  int writeEnd = launch.output;
+
+  const pid_t waiter = forkWithExitSignal(0);
+  if (waiter == 0) waitForProgram(launch);
+  closeIfOpen(writeEnd);
+  if (waiter < 0) {
+    closeIfOpen(readEnd);
+    return false;
+  }
+
+  bool tooLong = false;
+  if (output != nullptr) {
+    char chunk[16384];
+    size_t kept = 0;
+    for (;;) {
+      const ssize_t count = read(readEnd, chunk, sizeof chunk);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) break;
+      // Closing the pipe early stops a program that goes on writing; the
+      // waiter is reaped below on every road.
+      if (static_cast<size_t>(count) > kMaxChildOutputBytes - kept) {
+        tooLong = true;
+        break;
+      }
+      try {
+        output->append(chunk, static_cast<size_t>(count));
+        kept += static_cast<size_t>(count);
+      } catch (const std::bad_alloc&) {
+        tooLong = true;
+        break;
+      }
+    }
+    closeIfOpen(readEnd);
+  }
+
+  int status = 0;
+  if (!waitForWaiter(waiter, status)) return false;
+  return !tooLong && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool launch(const std::string& program, const std::vector<std::string>& arguments) {
+  std::string path;
+  if (!findProgram(program, path)) return false;
+  Launch launch;
+  std::vector<std::string> storage;
+  prepare(launch, path, arguments, storage);
+
+  // The program is started by a short-lived intermediate and so belongs to
+  // whoever adopts orphans, not to the host.
+  const pid_t intermediate = forkWithExitSignal(0);
+  if (intermediate == 0) {
+    const pid_t started = forkWithExitSignal(SIGCHLD);
+    if (started == 0) execProgram(launch);
+    _exit(started < 0 ? 1 : 0);
+  }
+  if (intermediate < 0) return false;
+  int status = 0;
+  return waitForWaiter(intermediate, status) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+bool runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                std::string* output) {
+  try {
+    return run(program, arguments, output);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool launchDetached(const std::string& program, const std::vector<std::string>& arguments) {
+  try {
+    return launch(program, arguments);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+std::string safeOperand(const std::string& operand) {
+  if (!operand.empty() && operand[0] == '-') return "./" + operand;
+  return operand;
+}
+
+}  // namespace ChildProcess
+}  // namespace BriselUtils

@@ -1,0 +1,43 @@
+// The one way the library starts other programs. A program runs from its
+// path with an argument vector (no shell), its standard input and error on
+// /dev/null, its standard output on /dev/null or on a pipe the caller reads,
+// no other descriptor of the process, the default disposition of every
+// signal and no signal blocked. Its exit status reaches the caller whatever
+// the host does with SIGCHLD: ignoring it, or reaping every child from its
+// own handler. Nothing here throws.
+#ifndef TESSALY_UTILS_CHILD_PROCESS_H_
+#define TESSALY_UTILS_CHILD_PROCESS_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace BriselUtils {
+namespace ChildProcess {
+
+// A run keeps at most this many bytes of the program's standard output; a
+// program that writes more fails the run (its output is no answer to read).
+constexpr size_t kMaxChildOutputBytes = 16u << 20;
+
+// Runs the program at `program` (a path; not searched for) with `arguments`
+// and waits for it. With `output`, its standard output is appended there,
+// read to its end before the wait. True when it ran and exited with status 0
+// (and, with `output`, wrote at most kMaxChildOutputBytes).
+bool runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                std::string* output);
+
+// Starts `program` (searched on PATH when the name holds no "/") with
+// `arguments` and returns without waiting for it; the program is not the
+// caller's child, so it leaves no zombie behind. True when it was started
+// (its own result is not known).
+bool launchDetached(const std::string& program, const std::vector<std::string>& arguments);
+
+// `operand` as a program must receive it to read it as an operand and not as
+// an option: a relative path beginning with "-" gets "./" in front; anything
+// else is returned as it is.
+std::string safeOperand(const std::string& operand);
+
+}  // namespace ChildProcess
+}  // namespace BriselUtils
+
+#endif  // TESSALY_UTILS_CHILD_PROCESS_H_

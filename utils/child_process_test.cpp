@@ -1,0 +1,222 @@
+#include "utils/child_process.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace BriselUtils {
+namespace ChildProcess {
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Sets the disposition of SIGCHLD for the life of the object and puts the
+// previous one back afterwards, whatever the test does in between.
+class ScopedChildSignal {
+ public:
+  explicit ScopedChildSignal(void (*handler)(int)) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGCHLD, &action, &mSaved);
+  }
+  ~ScopedChildSignal() { sigaction(SIGCHLD, &mSaved, nullptr); }
+
+ private:
+  struct sigaction mSaved;
+};
+
+// A host that reaps every child it is told about.
+void reapEveryChild(int) {
+  const int saved = errno;
+  while (waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+  errno = saved;
+}
+
+// Programs are shell scripts written into a fresh folder per test.
+class ChildProcessTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/child_process_test.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    mDir = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + mDir + "'").c_str()); }
+
+  std::string script(const std::string& name, const std::string& body) {
+    const std::string path = mDir + "/" + name;
+    std::ofstream(path, std::ios::binary) << "#!/bin/sh\nd='" << mDir << "'\n" << body;
+    EXPECT_EQ(chmod(path.c_str(), 0755), 0);
+    return path;
+  }
+
+  // Waits until the detached program has written `path` (it is nobody's
+  // child here, so there is nothing to wait for but its work).
+  bool appears(const std::string& path) {
+    for (int i = 0; i < 1000; ++i) {
+      if (access(path.c_str(), F_OK) == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  std::string mDir;
+};
+
+TEST_F(ChildProcessTest, RunSucceedsExactlyOnExitStatusZero) {
+  struct Case {
+    const char* body;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {"exit 0\n", true},      {"exit 1\n", false},        {"exit 255\n", false},
+      {"kill -9 $$\n", false}, {"kill -PIPE $$\n", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(runProgram(script("tool", c.body), {}, nullptr), c.expected) << c.body;
+  }
+  EXPECT_FALSE(runProgram(mDir + "/missing", {}, nullptr));
+  EXPECT_FALSE(runProgram(mDir, {}, nullptr));
+}
+
+TEST_F(ChildProcessTest, RunPassesArgumentsWithoutAShell) {
+  const std::string tool = script("tool", "for a in \"$@\"; do printf '[%s]' \"$a\"; done\n");
+  std::string output = "kept:";
+  EXPECT_TRUE(runProgram(tool, {"a b", "$(touch $d/oops)", "", "-x"}, &output));
+  EXPECT_EQ(output, "kept:[a b][$(touch $d/oops)][][-x]");
+  EXPECT_NE(access((mDir + "/oops").c_str(), F_OK), 0);
+}
+
+TEST_F(ChildProcessTest, RunRefusesOutputPastItsLimit) {
+  std::string output;
+  const std::string tool =
+      script("tool", "head -c " + std::to_string(kMaxChildOutputBytes + 1) + " /dev/zero\n");
+  EXPECT_FALSE(runProgram(tool, {}, &output));
+  EXPECT_LE(output.size(), kMaxChildOutputBytes);
+  // A program that never stops writing is stopped by the closed pipe.
+  EXPECT_FALSE(runProgram(script("endless", "exec cat /dev/zero\n"), {}, &output));
+
+  output.clear();
+  EXPECT_TRUE(runProgram(
+      script("exact", "head -c " + std::to_string(kMaxChildOutputBytes) + " /dev/zero\n"), {},
+      &output));
+  EXPECT_EQ(output.size(), kMaxChildOutputBytes);
+}
+
+// The host may ignore SIGCHLD (the kernel then reaps children at once) or
+// reap every child in its own handler: the status still reaches the caller.
+TEST_F(ChildProcessTest, StatusSurvivesTheHostsChildSignalHandling) {
+  const std::string succeeds = script("succeeds", "echo out\nexit 0\n");
+  const std::string fails = script("fails", "sleep 0.1\nexit 3\n");
+  for (void (*handler)(int) : {SIG_IGN, reapEveryChild, SIG_DFL}) {
+    ScopedChildSignal disposition(handler);
+    std::string output;
+    EXPECT_TRUE(runProgram(succeeds, {}, &output));
+    EXPECT_EQ(output, "out\n");
+    EXPECT_FALSE(runProgram(fails, {}, nullptr));
+    EXPECT_FALSE(runProgram(fails, {}, &output));
+  }
+  // Nothing of the runs is left to reap.
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG | __WALL), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(ChildProcessTest, ProgramGetsNoDescriptorsSignalsOrMaskOfTheHost) {
+  const int stray = open("/dev/null", O_RDONLY);  // deliberately without close-on-exec
+  ASSERT_GE(stray, 3);
+  ScopedChildSignal ignored(SIG_IGN);
+  void (*savedPipe)(int) = signal(SIGPIPE, SIG_IGN);
+  sigset_t blocked;
+  sigset_t savedMask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &blocked, &savedMask);
+
+  const std::string tool =
+      script("tool", "[ -e /proc/$$/fd/" + std::to_string(stray) +
+                         " ] && echo leaked\n"
+                         "readlink /proc/$$/fd/0 /proc/$$/fd/2\n"
+                         // Builtins only: the shell blocks signals while it forks.
+                         "while read -r line; do case \"$line\" in Sig[IB]*) "
+                         "echo \"$line\";; esac; done < /proc/$$/status\n");
+  std::string output;
+  const bool ran = runProgram(tool, {}, &output);
+
+  pthread_sigmask(SIG_SETMASK, &savedMask, nullptr);
+  signal(SIGPIPE, savedPipe);
+  close(stray);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(output.find("leaked"), std::string::npos) << output;
+  EXPECT_NE(output.find("/dev/null\n/dev/null\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("SigIgn:\t0000000000000000\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("SigBlk:\t0000000000000000\n"), std::string::npos) << output;
+}
+
+TEST_F(ChildProcessTest, DetachedLaunchLeavesNoChildBehind) {
+  const std::string tool = script("tool",
+                                  "sleep 0.2\n"
+                                  "if [ -e /proc/$$/fd/$2 ]; then echo leaked > \"$d/fds\"; fi\n"
+                                  "printf '%s' \"$1\" > \"$d/arg\"\n"
+                                  "mv \"$d/arg\" \"$d/done\"\n");
+  const int stray = open("/dev/null", O_RDONLY);
+  ASSERT_GE(stray, 3);
+  for (void (*handler)(int) : {SIG_DFL, SIG_IGN}) {
+    ScopedChildSignal disposition(handler);
+    unlink((mDir + "/done").c_str());
+    EXPECT_TRUE(launchDetached(tool, {"-argument", std::to_string(stray)}));
+    // The program is still running, and is not this process's child.
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG | __WALL), -1);
+    EXPECT_EQ(errno, ECHILD);
+    ASSERT_TRUE(appears(mDir + "/done"));
+    EXPECT_EQ(readFile(mDir + "/done"), "-argument");
+    EXPECT_NE(access((mDir + "/fds").c_str(), F_OK), 0);
+  }
+  close(stray);
+  EXPECT_FALSE(launchDetached(mDir + "/missing", {}));
+  EXPECT_FALSE(launchDetached("no-such-program-anywhere", {}));
+}
+
+TEST_F(ChildProcessTest, DetachedLaunchSearchesPath) {
+  // The program runs with that PATH too: only builtins here.
+  script("on-path", ": > \"$d/ran\"\n");
+  const char* saved = getenv("PATH");
+  const std::string savedPath = saved != nullptr ? saved : "";
+  setenv("PATH", ("/nonexistent:" + mDir).c_str(), 1);
+  const bool launched = launchDetached("on-path", {});
+  setenv("PATH", savedPath.c_str(), 1);
+  EXPECT_TRUE(launched);
+  EXPECT_TRUE(appears(mDir + "/ran"));
+}
+
+TEST(SafeOperandTest, KeepsOperandsFromReadingAsOptions) {
+  struct Case {
+    const char* operand;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"-image.dmg", "./-image.dmg"}, {"--", "./--"},   {"-", "./-"}, {"image.dmg", "image.dmg"},
+      {"/abs/-x", "/abs/-x"},         {"./-x", "./-x"}, {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(safeOperand(c.operand), c.expected) << c.operand;
+}
+
+}  // namespace
+}  // namespace ChildProcess
+}  // namespace BriselUtils

@@ -1,0 +1,130 @@
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "utils/file_utils.h"
+#include "utils/file_utils_internal.h"
+#include "utils/file_walking.h"
+#include "utils/logging.h"
+#include "utils/no_throw.h"
+
+namespace BriselUtils {
+namespace FileUtils {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kComponent = "FileUtils";
+
+bool sameItem(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The canonical form of a path that need not exist yet: its longest existing
+// ancestor resolved (links included), the missing rest appended.
+std::string resolvedPath(const std::string& path) {
+  std::string existing = StandardizePath(path);
+  std::string rest;
+  for (;;) {
+    if (char* resolved = realpath(existing.c_str(), nullptr)) {
+      std::string result = resolved;
+      free(resolved);
+      if (!rest.empty()) result += (result == "/" ? "" : "/") + rest;
+      return result;
+    }
+    const std::string parent = dirName(existing);
+    if (parent == existing) return StandardizePath(path);
+    const std::string name = baseName(existing);
+    rest = rest.empty() ? name : name + "/" + rest;
+    existing = parent;
+  }
+}
+
+// A copy that would change nothing or never end: onto the source itself
+// (another name or a hard link of it), or a folder into itself.
+bool copiesOntoItself(const std::string& source, const std::string& destination) {
+  struct stat from;
+  struct stat to;
+  if (stat(source.c_str(), &from) != 0) return false;
+  if (stat(destination.c_str(), &to) == 0 && sameItem(from, to)) return true;
+  if (!S_ISDIR(from.st_mode)) return false;
+  const std::string folder = resolvedPath(source);
+  const std::string target = resolvedPath(destination);
+  return target == folder ||
+         (target.size() > folder.size() && target.compare(0, folder.size(), folder) == 0 &&
+          (folder == "/" || target[folder.size()] == '/'));
+}
+
+// Copies one item (a folder with everything below it) to a destination that
+// does not exist; links are copied as links, never followed.
+bool copyItem(const std::string& source, const std::string& destination) {
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(source, error);
+  if (error) return false;
+  if (fs::is_symlink(status)) {
+    fs::copy_symlink(source, destination, error);
+    return !error;
+  }
+  if (fs::is_regular_file(status)) {
+    fs::copy_file(source, destination, fs::copy_options::none, error);
+    return !error;
+  }
+  if (!fs::is_directory(status)) return false;
+  if (!fs::create_directory(destination, source, error) || error) return false;
+  bool ok = true;
+  const bool walked = walkFolder(source, [&](const WalkEntry& entry) {
+    const std::string from = source + "/" + entry.relative;
+    const std::string to = destination + "/" + entry.relative;
+    if (entry.isLink) {
+      fs::copy_symlink(from, to, error);
+    } else if (entry.isFolder) {
+      fs::create_directory(to, from, error);
+    } else if (entry.isFile) {
+      fs::copy_file(from, to, fs::copy_options::none, error);
+    } else {
+      error = std::make_error_code(std::errc::not_supported);
+    }
+    if (error) ok = false;
+    return ok;
+  });
+  return walked && ok;
+}
+
+bool copy(const std::string& source, const std::string& destination, bool overwrite, void* logger) {
+  auto failed = [&] {
+    LogLine(logger, 50, kComponent, "Error Failed to copy src file '%s' to dst file '%s'.",
+            source.c_str(), destination.c_str());
+    return false;
+  };
+  // Checked before anything is deleted or made.
+  if (!source.empty() && !destination.empty() && copiesOntoItself(source, destination)) {
+    return failed();
+  }
+  bool sourceIsFolder = false;
+  if (overwrite && PathExists(source, sourceIsFolder, logger) && !sourceIsFolder &&
+      !DeleteFileAtPath(destination)) {
+    LogLine(logger, 50, kComponent, "Unable to delete destination file '%s'.", destination.c_str());
+    return false;
+  }
+  if (!destination.empty()) CreateDirectoryAtPath(dirName(destination), false, logger);
+  struct stat st;
+  // A folder copy into an existing folder would merge silently; the copy must
+  // fail instead, as it does for a file.
+  if (source.empty() || destination.empty() || lstat(destination.c_str(), &st) == 0 ||
+      !copyItem(source, destination)) {
+    return failed();
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CopyFileFromSourceToDestination(const std::string& source, const std::string& destination,
+                                     bool overwrite, void* logger) {
+  return noThrow(false, [&] { return copy(source, destination, overwrite, logger); });
+}
+
+}  // namespace FileUtils
+}  // namespace BriselUtils

@@ -1,0 +1,235 @@
+#include "utils/file_reading.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "utils/file_utils.h"
+#include "utils/no_throw.h"
+
+namespace BriselUtils {
+namespace FileUtils {
+namespace {
+
+// A descriptor of the regular file at `path` with its size; -1 for anything
+// else. Non-blocking, so that a FIFO cannot stall the open itself.
+int openRegularFile(const std::string& path, uint64_t& size) {
+  if (path.empty()) return -1;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
+    close(fd);
+    return -1;
+  }
+  size = static_cast<uint64_t>(status.st_size);
+  return fd;
+}
+
+// Reads up to `count` bytes into `buffer`; the number read, or -1.
+ssize_t readUpTo(int fd, char* buffer, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = read(fd, buffer + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+bool readWhole(const std::string& path, size_t maxBytes, std::string& out) {
+  const size_t limit = std::min(maxBytes, kMaxFileReadBytes);
+  uint64_t size = 0;
+  const int fd = openRegularFile(path, size);
+  if (fd < 0) return false;
+  bool ok = size <= limit;
+  std::string bytes;
+  if (ok) {
+    // One byte more than the limit tells a file that grew since its size
+    // was read from one that did not.
+    try {
+      bytes.resize(static_cast<size_t>(size) + 1);
+      const ssize_t n = readUpTo(fd, bytes.data(), bytes.size());
+      ok = n >= 0 && static_cast<size_t>(n) <= limit;
+      if (ok) {
+        bytes.resize(static_cast<size_t>(n));
+        if (static_cast<size_t>(n) == size + 1) {
+          // The file grew: read on, within the limit.
+          char chunk[65536];
+          for (;;) {
+            const ssize_t more = readUpTo(fd, chunk, sizeof chunk);
+            if (more <= 0) {
+              ok = more == 0;
+              break;
+            }
+            if (static_cast<size_t>(more) > limit - bytes.size()) {
+              ok = false;
+              break;
+            }
+            bytes.append(chunk, static_cast<size_t>(more));
+          }
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+  }
+  close(fd);
+  if (ok) out.swap(bytes);
+  return ok;
+}
+
+bool readPrefix(const std::string& path, size_t count, std::string& out) {
+  uint64_t size = 0;
+  const int fd = openRegularFile(path, size);
+  if (fd < 0) return false;
+  const uint64_t wanted = std::min<uint64_t>(size, count);
+  bool ok = wanted <= kMaxFileReadBytes;
+  std::string bytes;
+  if (ok) {
+    try {
+      bytes.assign(static_cast<size_t>(wanted), '\0');
+      ok = readUpTo(fd, bytes.data(), bytes.size()) >= 0;
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+  }
+  close(fd);
+  if (ok) out.swap(bytes);
+  return ok;
+}
+
+bool isValidUtf8(const std::string& text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    unsigned char c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    int extra;
+    uint32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (end - p <= extra) return false;
+    for (int i = 1; i <= extra; ++i) {
+      if ((p[i] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    if ((extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF)) {
+      return false;
+    }
+    p += extra + 1;
+  }
+  return true;
+}
+
+void appendUtf8(uint32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// UTF-16 with a byte-order mark to UTF-8; false without a mark, for an odd
+// byte count or an unpaired surrogate.
+bool utf16WithBomToUtf8(const std::string& bytes, std::string& out) {
+  if (bytes.size() < 2 || bytes.size() % 2 != 0) return false;
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  bool little;
+  if (b[0] == 0xFF && b[1] == 0xFE) {
+    little = true;
+  } else if (b[0] == 0xFE && b[1] == 0xFF) {
+    little = false;
+  } else {
+    return false;
+  }
+  auto unitAt = [&](size_t i) -> uint32_t {
+    return little ? (b[i] | (b[i + 1] << 8)) : ((b[i] << 8) | b[i + 1]);
+  };
+  std::string text;
+  text.reserve(bytes.size());
+  for (size_t i = 2; i < bytes.size(); i += 2) {
+    uint32_t unit = unitAt(i);
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      if (i + 2 >= bytes.size()) return false;
+      uint32_t low = unitAt(i + 2);
+      if (low < 0xDC00 || low > 0xDFFF) return false;
+      appendUtf8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), text);
+      i += 2;
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      return false;
+    } else {
+      appendUtf8(unit, text);
+    }
+  }
+  out.swap(text);
+  return true;
+}
+
+}  // namespace
+
+bool readWholeFile(const std::string& path, size_t maxBytes, std::string& out) {
+  return noThrow(false, [&] { return readWhole(path, maxBytes, out); });
+}
+
+bool readFilePrefix(const std::string& path, size_t count, std::string& out) {
+  return noThrow(false, [&] { return readPrefix(path, count, out); });
+}
+
+bool LoadContentOfFileAtPath(const std::string& path, std::string& out, void* logger) {
+  return noThrow(false, [&] {
+    std::string bytes;
+    if (!PathExists(path, logger) || !readWholeFile(path, kMaxFileReadBytes, bytes)) return false;
+    if (isValidUtf8(bytes)) {
+      out.swap(bytes);
+      return true;
+    }
+    return utf16WithBomToUtf8(bytes, out);
+  });
+}
+
+bool LoadContentOfFileAtPath(const std::string& path, unsigned long maxBytes,
+                             std::vector<unsigned char>& out, void* /*logger*/) {
+  out.clear();
+  return noThrow(false, [&] {
+    std::string bytes;
+    if (!readFilePrefix(path, maxBytes, bytes)) return false;
+    out.assign(bytes.begin(), bytes.end());
+    return true;
+  });
+}
+
+}  // namespace FileUtils
+}  // namespace BriselUtils

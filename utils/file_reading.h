@@ -1,0 +1,33 @@
+// Whole-file reads: the one bounded way the library takes a file's bytes in.
+#ifndef TESSALY_UTILS_FILE_READING_H_
+#define TESSALY_UTILS_FILE_READING_H_
+
+#include <cstddef>
+#include <string>
+
+namespace BriselUtils {
+namespace FileUtils {
+
+// The most bytes any read of a whole file takes in. The files the library
+// reads whole (configuration and property lists, the texts of its loaders)
+// are far smaller; a larger one is refused, never read in part or let grow
+// memory without end.
+constexpr size_t kMaxFileReadBytes = 64u << 20;
+
+// out = the bytes of the regular file at `path`, all of them, when it holds
+// at most `maxBytes` (and at most kMaxFileReadBytes). The file is opened
+// without blocking and anything but a regular file (a FIFO, a device, a
+// folder, a socket) is refused. False, out unchanged, for that, a missing or
+// unreadable file, a larger one, or memory that cannot be had.
+bool readWholeFile(const std::string& path, size_t maxBytes, std::string& out);
+
+// out = the first min(size, count) bytes of the regular file at `path`, with
+// zero bytes where the file turns out shorter than its size said. False, out
+// unchanged, for what readWholeFile refuses, and when that many bytes are
+// more than kMaxFileReadBytes.
+bool readFilePrefix(const std::string& path, size_t count, std::string& out);
+
+}  // namespace FileUtils
+}  // namespace BriselUtils
+
+#endif  // TESSALY_UTILS_FILE_READING_H_

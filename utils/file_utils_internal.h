@@ -1,0 +1,33 @@
+// Helpers that the parts of the file toolkit share (file_utils, file_reading,
+// file_writing, file_copying, file_walking); not for other callers.
+#ifndef TESSALY_UTILS_FILE_UTILS_INTERNAL_H_
+#define TESSALY_UTILS_FILE_UTILS_INTERNAL_H_
+
+#include <string>
+#include <vector>
+
+namespace BriselUtils {
+namespace FileUtils {
+
+// The POSIX dirname rule on a text; an empty text gives ".".
+std::string dirName(const std::string& path);
+
+// The last component, ignoring trailing separators ("/" for a path of only
+// separators, empty for an empty text).
+std::string baseName(const std::string& path);
+
+// True when a folder exists at path (a symbolic link to one counts).
+bool isFolder(const std::string& path);
+
+// Appends the entry names of the folder other than "." and "..", in
+// directory order; false when it cannot be listed.
+bool listFolder(const std::string& path, std::vector<std::string>& names);
+
+// The home folder of `user` (the process's own user when empty: $HOME when
+// set, else the password database); empty when there is none.
+std::string homeFolderOf(const std::string& user);
+
+}  // namespace FileUtils
+}  // namespace BriselUtils
+
+#endif  // TESSALY_UTILS_FILE_UTILS_INTERNAL_H_

@@ -1,0 +1,117 @@
+// The fixture the tests of the file toolkit share: a fresh folder under /tmp
+// per test, removed afterwards, with verbs to make and read what is in it.
+#ifndef TESSALY_UTILS_FILE_UTILS_TEST_FIXTURE_H_
+#define TESSALY_UTILS_FILE_UTILS_TEST_FIXTURE_H_
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "testing/recording_logger.h"
+#include "utils/file_utils.h"
+
+namespace BriselUtils {
+namespace FileUtils {
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+using Lines = std::vector<std::string>;
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : mName(name) {
+    const char* old = std::getenv(name);
+    mHadOld = old != nullptr;
+    if (mHadOld) mOld = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (mHadOld) {
+      setenv(mName, mOld.c_str(), 1);
+    } else {
+      unsetenv(mName);
+    }
+  }
+
+ private:
+  const char* mName;
+  bool mHadOld = false;
+  std::string mOld;
+};
+
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : mOld(umask(mask)) {}
+  ~ScopedUmask() { umask(mOld); }
+
+ private:
+  mode_t mOld;
+};
+
+// Each test gets a fresh folder under /tmp, removed afterwards.
+class FileUtilsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/file_utils_test.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    mRoot = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(mRoot, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(mRoot, ignored);
+  }
+
+  std::string at(const std::string& relative) const { return mRoot + "/" + relative; }
+  void write(const std::string& relative, const std::string& bytes) {
+    fs::create_directories(fs::path(at(relative)).parent_path());
+    std::ofstream(at(relative), std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& relative) const {
+    std::ifstream in(at(relative), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void makeFolder(const std::string& relative) { fs::create_directories(at(relative)); }
+  bool exists(const std::string& relative) const {
+    std::error_code ignored;
+    return fs::exists(fs::symlink_status(at(relative), ignored));
+  }
+  Lines names() const {
+    Lines out;
+    for (const auto& entry : fs::directory_iterator(mRoot)) {
+      out.push_back(entry.path().filename());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  Lines relativeSorted(const Lines& paths) const {
+    Lines out;
+    for (const std::string& path : paths) {
+      out.push_back(path.compare(0, mRoot.size() + 1, mRoot + "/") == 0
+                        ? path.substr(mRoot.size() + 1)
+                        : "outside:" + path);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  std::string mRoot;
+  testhost::RecordingLogger mLog;
+};
+
+}  // namespace testsupport
+}  // namespace FileUtils
+}  // namespace BriselUtils
+
+#endif  // TESSALY_UTILS_FILE_UTILS_TEST_FIXTURE_H_

@@ -1,0 +1,33 @@
+// The one walk over a folder tree that the file toolkit makes: iterative, so
+// that no tree is deep enough to exhaust the stack, and never through a
+// symbolic link, so that no link makes it endless.
+#ifndef TESSALY_UTILS_FILE_WALKING_H_
+#define TESSALY_UTILS_FILE_WALKING_H_
+
+#include <functional>
+#include <string>
+
+namespace BriselUtils {
+namespace FileUtils {
+
+struct WalkEntry {
+  // The entry's path below the walked folder, without a leading "/".
+  std::string relative;
+  // It is a folder, or a symbolic link to one.
+  bool isFolder = false;
+  // It is a symbolic link (never descended).
+  bool isLink = false;
+  // It is a regular file, or a symbolic link to one.
+  bool isFile = false;
+};
+
+// Visits every entry below `folder` depth first, in directory order; `visit`
+// returns whether to go on below a folder it is given (true also for other
+// entries). Entries the process may not read are left out. False when the
+// folder cannot be walked or the walk breaks off on an error.
+bool walkFolder(const std::string& folder, const std::function<bool(const WalkEntry&)>& visit);
+
+}  // namespace FileUtils
+}  // namespace BriselUtils
+
+#endif  // TESSALY_UTILS_FILE_WALKING_H_

@@ -1,0 +1,74 @@
+#include "utils/file_walking.h"
+
+#include <gtest/gtest.h>
+
+#include "utils/file_utils_test_fixture.h"
+
+namespace BriselUtils {
+namespace FileUtils {
+namespace {
+
+using namespace testsupport;
+
+class FileUtilsListingTest : public FileUtilsTest {
+ protected:
+  void SetUp() override {
+    FileUtilsTest::SetUp();
+    write("a.txt", "");
+    write(".hidden.txt", "");
+    write("sub/b.txt", "");
+    write("sub/deep/c.txt", "");
+    fs::create_directory_symlink(at("sub"), at("link"));
+  }
+};
+
+TEST_F(FileUtilsListingTest, GetFilePathsAtPathListsTopFilesOrEverything) {
+  Lines paths = {"kept"};
+  EXPECT_TRUE(GetFilePathsAtPath(mRoot, paths, false, mLog.asArg()));
+  ASSERT_FALSE(paths.empty());
+  EXPECT_EQ(paths[0], "kept");
+  paths.erase(paths.begin());
+  EXPECT_EQ(relativeSorted(paths), (Lines{".hidden.txt", "a.txt"}));
+
+  paths.clear();
+  EXPECT_TRUE(GetFilePathsAtPath(mRoot + "/", paths, true, mLog.asArg()));
+  EXPECT_EQ(relativeSorted(paths), (Lines{".hidden.txt", "a.txt", "link", "sub", "sub/b.txt",
+                                          "sub/deep", "sub/deep/c.txt"}));
+
+  paths.clear();
+  EXPECT_TRUE(GetFilePathsAtPath(at("missing"), paths, true, mLog.asArg()));
+  EXPECT_TRUE(GetFilePathsAtPath(at("a.txt"), paths, true, mLog.asArg()));
+  EXPECT_TRUE(paths.empty());
+  EXPECT_TRUE(mLog.lines().empty());
+}
+
+TEST_F(FileUtilsListingTest, GetFilePathsWithExtensionMatchesCaseSensitiveSuffix) {
+  write("a.xml", "");
+  write("b.XML", "");
+  write(".xml", "");
+  write("dot.", "");
+  write("sub/c.xml", "");
+  write("pack.xml/inner.txt", "");
+  struct Case {
+    std::string extension;
+    bool recursive;
+    Lines expected;
+  };
+  const std::vector<Case> cases = {
+      {"xml", false, {"a.xml"}},
+      {".xml", false, {"a.xml"}},
+      {"xml", true, {"a.xml", "pack.xml", "sub/c.xml"}},
+      {"", false, {"dot."}},
+      {"txt", true, {".hidden.txt", "a.txt", "pack.xml/inner.txt", "sub/b.txt", "sub/deep/c.txt"}},
+  };
+  for (const Case& c : cases) {
+    Lines paths;
+    EXPECT_TRUE(GetFilePathsWithExtensionAtPath(mRoot, c.extension, paths, c.recursive, nullptr))
+        << c.extension;
+    EXPECT_EQ(relativeSorted(paths), c.expected) << c.extension << " " << c.recursive;
+  }
+}
+
+}  // namespace
+}  // namespace FileUtils
+}  // namespace BriselUtils

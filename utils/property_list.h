@@ -1,0 +1,62 @@
+// Property lists from outside the library (a tool's output, a bundle's
+// Info.plist, a section of a binary) read into libplist trees, with bounds
+// that no input can get past, and length-aware reads of their texts. Nothing
+// here throws.
+#ifndef TESSALY_UTILS_PROPERTY_LIST_H_
+#define TESSALY_UTILS_PROPERTY_LIST_H_
+
+#include <plist/plist.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace BriselUtils {
+namespace PropertyList {
+
+// Dictionaries and arrays nest at most this deep in a list that is read:
+// libplist builds binary lists and frees every tree recursively, so the depth
+// is what the stack must hold. Real lists nest a few levels.
+constexpr int kMaxPlistDepth = 512;
+
+// A list that is read holds at most this many nodes (dictionary keys count).
+constexpr uint64_t kMaxPlistNodes = 1u << 20;
+
+// A binary list may name one object from many places, and libplist copies the
+// object for each; a list is expanded only when its tree costs at most this
+// many times its own size, counting kPlistNodeCost bytes for every node plus
+// the bytes of its text or data.
+constexpr uint64_t kMaxBinaryPlistExpansion = 64;
+constexpr uint64_t kPlistNodeCost = 64;
+
+struct PlistDeleter {
+  void operator()(void* node) const;
+};
+// Owns a tree that readPropertyList returned.
+using PlistHolder = std::unique_ptr<void, PlistDeleter>;
+
+// The tree of the XML or binary ("bplist00") property list in the `size`
+// bytes at `data`. Null when the bytes are not a property list, or when the
+// list nests deeper than kMaxPlistDepth, holds more than kMaxPlistNodes nodes
+// or (binary) expands past kMaxBinaryPlistExpansion; also for a list with a
+// NUL in a text (libplist would cut the text there, or abort on it), and for
+// an XML list that declares an internal DTD subset.
+PlistHolder readPropertyList(const char* data, size_t size);
+
+// True when `node` is not null and of `type`.
+bool isOfType(plist_t node, plist_type type);
+
+// out = the text of the string node, all of its bytes. False, out unchanged,
+// for a null node, a node of another type, or a text that holds a NUL byte
+// (which no path or version text can).
+bool stringValue(plist_t node, std::string& out);
+
+// stringValue of the value of `key` in the dictionary `dict`; false, out
+// unchanged, when dict is not a dictionary or the value is missing or no text.
+bool dictString(plist_t dict, const char* key, std::string& out);
+
+}  // namespace PropertyList
+}  // namespace BriselUtils
+
+#endif  // TESSALY_UTILS_PROPERTY_LIST_H_

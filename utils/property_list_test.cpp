@@ -1,0 +1,351 @@
+#include "utils/property_list.h"
+
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace BriselUtils {
+namespace PropertyList {
+namespace {
+
+using namespace std::string_literals;
+
+std::string document(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body +
+         "</plist>\n";
+}
+
+PlistHolder read(const std::string& bytes) { return readPropertyList(bytes.data(), bytes.size()); }
+
+// The text of `key` in the list's top dictionary, or "<none>".
+std::string textOf(const std::string& bytes, const char* key) {
+  PlistHolder root = read(bytes);
+  std::string out;
+  return dictString(root.get(), key, out) ? out : "<none>";
+}
+
+std::string repeat(const std::string& text, size_t times) {
+  std::string out;
+  out.reserve(text.size() * times);
+  for (size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// Binary lists written object by object: two-byte references and four-byte
+// offsets, so that a test can make references no writer would.
+class BinaryList {
+ public:
+  size_t text(const std::string& value) { return add(marker(0x5, value.size()) + value); }
+  size_t array(const std::vector<size_t>& items) {
+    std::string bytes = marker(0xA, items.size());
+    for (size_t item : items) bytes += ref(item);
+    return add(bytes);
+  }
+  size_t dict(const std::vector<std::pair<size_t, size_t>>& entries) {
+    std::string bytes = marker(0xD, entries.size());
+    for (const auto& entry : entries) bytes += ref(entry.first);
+    for (const auto& entry : entries) bytes += ref(entry.second);
+    return add(bytes);
+  }
+  // An object whose references are filled in later (for cycles).
+  size_t reserveArray(size_t count) { return add(marker(0xA, count) + std::string(2 * count, 0)); }
+  void setArrayItem(size_t array, size_t index, size_t item) {
+    std::string& bytes = mObjects[array];
+    bytes.replace(bytes.size() - 2 * (mCounts[array] - index), 2, ref(item));
+  }
+
+  std::string bytes(size_t top) const {
+    std::string out = "bplist00";
+    std::vector<uint32_t> offsets;
+    for (const std::string& object : mObjects) {
+      offsets.push_back(static_cast<uint32_t>(out.size()));
+      out += object;
+    }
+    const uint64_t table = out.size();
+    for (uint32_t offset : offsets) out += bigEndian(offset, 4);
+    out += std::string(6, '\0');
+    out += '\x04';
+    out += '\x02';
+    out += bigEndian(mObjects.size(), 8) + bigEndian(top, 8) + bigEndian(table, 8);
+    return out;
+  }
+
+ private:
+  static std::string bigEndian(uint64_t value, int size) {
+    std::string out;
+    for (int i = size - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return out;
+  }
+  static std::string ref(size_t object) { return bigEndian(object, 2); }
+  static std::string marker(unsigned type, size_t count) {
+    if (count < 15) return std::string(1, static_cast<char>((type << 4) | count));
+    return std::string(1, static_cast<char>((type << 4) | 0x0F)) + "\x12" + bigEndian(count, 4);
+  }
+  size_t add(const std::string& bytes) {
+    mObjects.push_back(bytes);
+    mCounts.push_back(0);
+    const unsigned char first = static_cast<unsigned char>(bytes[0]);
+    if ((first >> 4) == 0xA) mCounts.back() = (bytes.size() - 1) / 2;
+    return mObjects.size() - 1;
+  }
+
+  std::vector<std::string> mObjects;
+  std::vector<size_t> mCounts;
+};
+
+TEST(PropertyListTest, ReadsTheTextsOfXmlLists) {
+  struct Case {
+    std::string bytes;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {document("<dict><key>k</key><string>plain</string></dict>"), "plain"},
+      {"<?xml version=\"1.0\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<!-- a list -->\n"
+       "<plist version=\"1.0\">\n<dict>\n\t<!-- the key --><key>k</key>\n\t<?pi x?>"
+       "<string>spaced</string>\n</dict>\n</plist>\n",
+       "spaced"},
+      {document(
+           "<dict><key>k</key><string>&lt;a&amp;b&gt; &#x41;&#66;&quot;&apos;</string></dict>"),
+       "<a&b> AB\"'"},
+      {document("<dict><key>k</key><string>x<![CDATA[<array></array>]]>y</string></dict>"),
+       "x<array></array>y"},
+      {document("<dict><key>k</key><string>a<!-- </string> -->b</string></dict>"), "ab"},
+      {document("<dict><key>k</key><string/></dict>"), ""},
+      {document("<dict><key>k</key><string>first</string><key>k</key><string>last</string></dict>"),
+       "last"},
+      {"<dict><key>k</key><string>unwrapped</string></dict>", "unwrapped"},
+      {document("<dict><key>&#x6B;</key><string>escaped key</string></dict>"), "escaped key"},
+      {document("<dict><key>n</key><integer>-5</integer><key>r</key><real>1.5</real>"
+                "<key>t</key><true/><key>f</key><false/><key>d</key>"
+                "<date>2001-01-01T00:00:10Z</date><key>b</key><data>aGk=</data>"
+                "<key>a</key><array/><key>k</key><string>typed</string></dict>"),
+       "typed"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(textOf(c.bytes, "k"), c.expected) << c.bytes;
+}
+
+TEST(PropertyListTest, ReadsTheOtherValuesOfXmlLists) {
+  PlistHolder root =
+      read(document("<dict><key>n</key><integer>42</integer><key>r</key><real>2.5</real>"
+                    "<key>t</key><true/><key>d</key><date>2001-01-01T00:01:00Z</date>"
+                    "<key>b</key><data>aGk=</data></dict>"));
+  ASSERT_TRUE(isOfType(root.get(), PLIST_DICT));
+  uint64_t number = 0;
+  plist_get_uint_val(plist_dict_get_item(root.get(), "n"), &number);
+  EXPECT_EQ(number, 42u);
+  double real = 0;
+  plist_get_real_val(plist_dict_get_item(root.get(), "r"), &real);
+  EXPECT_EQ(real, 2.5);
+  EXPECT_TRUE(plist_bool_val_is_true(plist_dict_get_item(root.get(), "t")));
+  int32_t seconds = 0;
+  int32_t micros = 0;
+  plist_get_date_val(plist_dict_get_item(root.get(), "d"), &seconds, &micros);
+  EXPECT_EQ(seconds, 60);
+  uint64_t length = 0;
+  const char* data = plist_get_data_ptr(plist_dict_get_item(root.get(), "b"), &length);
+  EXPECT_EQ(std::string(data, length), "hi");
+}
+
+TEST(PropertyListTest, RefusesXmlThatIsNoList) {
+  const std::vector<std::string> bad = {
+      "",
+      "not a property list",
+      document(""),
+      document("<dict><key>k</key><string>x</string>"),
+      document("<dict><key>k</key></dict>"),
+      document("<dict><string>no key</string></dict>"),
+      document("<array><key>k</key></array>"),
+      document("<dict><key>k</key><string>x</dict></string>"),
+      document("<array></dict>"),
+      document("<string>a</string><string>b</string>"),
+      document("<unknown/>"),
+      document("<string>&unknown;</string>"),
+      document("<string>&#xD800;</string>"),
+      document("<string>a<b/>c</string>"),
+      document("<integer>12x</integer>"),
+      document("<true>yes</true>"),
+      document("<date>yesterday</date>"),
+      document("<data>a===</data>"),
+      document("<string>unterminated"),
+      document("<string>x</string>") + "<string>after</string>",
+      "<!DOCTYPE plist [<!ENTITY e \"x\">]><plist><string>&e;</string></plist>",
+      "<!-- unterminated",
+      "<?pi unterminated",
+      document("<string><![CDATA[unterminated</string>"),
+      document("<dict attr=\"unterminated></dict>"),
+  };
+  for (const std::string& bytes : bad) EXPECT_EQ(read(bytes), nullptr) << bytes;
+}
+
+TEST(PropertyListTest, RefusesNulInXmlTexts) {
+  const std::vector<std::string> bad = {
+      document("<dict><key>k</key><string>a&#0;b</string></dict>"),
+      document("<dict><key>k</key><string>a&#x0;b</string></dict>"),
+      document("<dict><key>a&#0;b</key><string>v</string></dict>"),
+      document("<dict><key>k</key><string>a\0b</string></dict>"s),
+      document("<dict><key>k</key><string>ok</string></dict><!--\0-->"s),
+  };
+  for (const std::string& bytes : bad) EXPECT_EQ(read(bytes), nullptr) << bytes;
+}
+
+// Nesting is counted on the elements the reader builds: markup that holds
+// no element cannot lower the count, and a document that turns out bad
+// deep inside is freed without recursion past the bound.
+TEST(PropertyListTest, XmlNestingIsBoundedWhateverHidesTheEndTags) {
+  auto nested = [](int depth, const std::string& inner) {
+    return repeat("<array>", depth) + inner + repeat("</array>", depth);
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool readable;
+  };
+  const std::vector<Case> cases = {
+      {"at the bound", document(nested(kMaxPlistDepth, "<string>x</string>")), true},
+      {"past the bound", document(nested(kMaxPlistDepth + 1, "")), false},
+      {"far past the bound", document(nested(200000, "")), false},
+      {"end tags in comments", document(repeat("<array><!--</array>-->", 200000)), false},
+      {"end tags in instructions", document(repeat("<array><?x </array>?>", 200000)), false},
+      {"end tags in texts",
+       document(repeat("<array><string><![CDATA[</array>]]></string>", 200000)), false},
+      {"never closed", document(repeat("<dict><key>k</key>", 1000000) + "<bogus>"), false},
+      {"texts that look like tags",
+       document("<array>" + repeat("<string>&lt;array&gt;<![CDATA[<array>]]></string>", 1000) +
+                "</array>"),
+       true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read(c.bytes) != nullptr, c.readable) << c.name;
+}
+
+TEST(PropertyListTest, XmlNodeCountIsBounded) {
+  EXPECT_NE(read(document("<array>" + repeat("<true/>", 1000) + "</array>")), nullptr);
+  EXPECT_EQ(read(document("<array>" + repeat("<true/>", kMaxPlistNodes) + "</array>")), nullptr);
+}
+
+TEST(PropertyListTest, ReadsBinaryLists) {
+  plist_t built = plist_new_dict();
+  plist_dict_set_item(built, "k", plist_new_string("binary"));
+  plist_t array = plist_new_array();
+  for (int i = 0; i < 300; ++i) plist_array_append_item(array, plist_new_string("shared"));
+  plist_dict_set_item(built, "many", array);
+  char* data = nullptr;
+  uint32_t length = 0;
+  plist_to_bin(built, &data, &length);
+  const std::string bytes(data, length);
+  free(data);
+  plist_free(built);
+  EXPECT_EQ(textOf(bytes, "k"), "binary");
+
+  BinaryList list;
+  const size_t key = list.text("k");
+  const size_t value = list.text("by hand");
+  EXPECT_EQ(textOf(list.bytes(list.dict({{key, value}})), "k"), "by hand");
+}
+
+TEST(PropertyListTest, RefusesNulInBinaryTexts) {
+  for (const std::string& text : {"a\0b"s, "\0"s, "ab\0"s}) {
+    BinaryList list;
+    const size_t key = list.text("k");
+    const size_t value = list.text(text);
+    EXPECT_EQ(read(list.bytes(list.dict({{key, value}}))), nullptr) << text.size();
+  }
+  BinaryList list;
+  const size_t key = list.text("k\0"s);
+  const size_t value = list.text("v");
+  EXPECT_EQ(read(list.bytes(list.dict({{key, value}}))), nullptr);
+}
+
+TEST(PropertyListTest, StringValueIsLengthAwareAndRefusesOtherNodes) {
+  plist_t text = plist_new_string("a text");
+  plist_t number = plist_new_uint(1);
+  std::string out = "unchanged";
+  EXPECT_FALSE(stringValue(number, out));
+  EXPECT_FALSE(stringValue(nullptr, out));
+  EXPECT_FALSE(dictString(text, "k", out));
+  EXPECT_EQ(out, "unchanged");
+  EXPECT_TRUE(stringValue(text, out));
+  EXPECT_EQ(out, "a text");
+  plist_free(text);
+  plist_free(number);
+}
+
+// Each array holds the next object twice: 28 small objects stand for a tree
+// of 2^27 nodes.
+std::string doublingList(int levels, const std::string& leaf) {
+  BinaryList list;
+  size_t next = list.text(leaf);
+  for (int i = 0; i < levels; ++i) next = list.array({next, next});
+  return list.bytes(next);
+}
+
+TEST(PropertyListTest, BinaryListsAreExpandedOnlyWithinTheirBounds) {
+  auto chain = [](int depth) {
+    BinaryList list;
+    size_t next = list.text("leaf");
+    for (int i = 0; i < depth; ++i) next = list.array({next});
+    return list.bytes(next);
+  };
+  auto selfReference = [] {
+    BinaryList list;
+    const size_t array = list.reserveArray(1);
+    list.setArrayItem(array, 0, array);
+    return list.bytes(array);
+  };
+  auto sharedText = [](size_t textBytes, size_t uses) {
+    BinaryList list;
+    const size_t text = list.text(std::string(textBytes, 'x'));
+    return list.bytes(list.array(std::vector<size_t>(uses, text)));
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool readable;
+  };
+  const std::vector<Case> cases = {
+      {"a few shared levels", doublingList(4, "x"), true},
+      {"doubling to 2^27 nodes", doublingList(27, "x"), false},
+      {"doubling to 2^60 nodes", doublingList(60, "x"), false},
+      {"a text named a few times", sharedText(16, 100), true},
+      {"a long text named many times", sharedText(4096, 20000), false},
+      {"a chain at the bound", chain(kMaxPlistDepth), true},
+      {"a chain past the bound", chain(kMaxPlistDepth + 1), false},
+      {"an array that holds itself", selfReference(), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(read(c.bytes) != nullptr, c.readable)
+        << c.name << " (" << c.bytes.size() << " bytes)";
+  }
+}
+
+TEST(PropertyListTest, RefusesMalformedBinaryLists) {
+  BinaryList list;
+  const size_t key = list.text("k");
+  const size_t value = list.text("v");
+  const std::string good = list.bytes(list.dict({{key, value}}));
+  ASSERT_NE(read(good), nullptr);
+  auto changed = [&](size_t fromEnd, char byte) {
+    std::string bytes = good;
+    bytes[bytes.size() - fromEnd] = byte;
+    return bytes;
+  };
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"only the magic", "bplist00"},
+      {"cut trailer", good.substr(0, good.size() - 5)},
+      {"no objects", changed(17, 0)},
+      {"top beyond the objects", changed(9, 9)},
+      {"table beyond the file", changed(1, '\x7F')},
+      {"offset size 3", changed(26, 3)},
+      {"reference size 0", changed(25, 0)},
+  };
+  for (const auto& [name, bytes] : cases) EXPECT_EQ(read(bytes), nullptr) << name;
+}
+
+}  // namespace
+}  // namespace PropertyList
+}  // namespace BriselUtils
