@@ -12,6 +12,7 @@
 
 #include "utils/file_utils.h"
 #include "utils/no_throw.h"
+#include "utils/string_encodings.h"
 
 namespace BriselUtils {
 namespace FileUtils {
@@ -144,24 +145,6 @@ bool isValidUtf8(const std::string& text) {
   return true;
 }
 
-void appendUtf8(uint32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // UTF-16 with a byte-order mark to UTF-8; false without a mark, for an odd
 // byte count or an unpaired surrogate.
 bool utf16WithBomToUtf8(const std::string& bytes, std::string& out) {
@@ -186,12 +169,12 @@ bool utf16WithBomToUtf8(const std::string& bytes, std::string& out) {
       if (i + 2 >= bytes.size()) return false;
       uint32_t low = unitAt(i + 2);
       if (low < 0xDC00 || low > 0xDFFF) return false;
-      appendUtf8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), text);
+      StringUtils::AppendUTF8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), text);
       i += 2;
     } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
       return false;
     } else {
-      appendUtf8(unit, text);
+      StringUtils::AppendUTF8(unit, text);
     }
   }
   out.swap(text);

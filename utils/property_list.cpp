@@ -171,24 +171,6 @@ class XmlPlistReader {
     return true;
   }
 
-  static void appendUtf8(uint32_t cp, std::string& out) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-
   // At '&': appends the character the reference stands for. Only the
   // predefined entities and character references exist without a DTD.
   bool readReference(std::string& out) {
@@ -215,7 +197,7 @@ class XmlPlistReader {
     const auto result = std::from_chars(first, last, cp, hex ? 16 : 10);
     if (first == last || result.ec != std::errc() || result.ptr != last) return false;
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    appendUtf8(cp, out);
+    StringUtils::AppendUTF8(cp, out);
     return true;
   }
 
@@ -631,36 +613,6 @@ class BinaryPlistCheck {
   std::vector<uint64_t> mNodes;
 };
 
-// The children of a container, in order, through libplist's iterators (an
-// index lookup walks the list from its start on arrays without an index).
-template <typename Visit>
-void forEachChild(plist_t node, Visit visit) {
-  const plist_type type = plist_get_node_type(node);
-  if (type == PLIST_ARRAY) {
-    plist_array_iter iter = nullptr;
-    plist_array_new_iter(node, &iter);
-    if (iter == nullptr) return;
-    for (;;) {
-      plist_t item = nullptr;
-      plist_array_next_item(node, iter, &item);
-      if (item == nullptr) break;
-      visit(item);
-    }
-    free(iter);
-  } else if (type == PLIST_DICT) {
-    plist_dict_iter iter = nullptr;
-    plist_dict_new_iter(node, &iter);
-    if (iter == nullptr) return;
-    for (;;) {
-      plist_t item = nullptr;
-      plist_dict_next_item(node, iter, nullptr, &item);
-      if (item == nullptr) break;
-      visit(item);
-    }
-    free(iter);
-  }
-}
-
 // Depth and node count of a parsed tree, walked without recursion.
 bool treeWithinBounds(plist_t root) {
   std::vector<std::pair<plist_t, int>> pending = {{root, 1}};
@@ -673,7 +625,10 @@ bool treeWithinBounds(plist_t root) {
     if (nodes > kMaxPlistNodes) return false;
     if (type != PLIST_ARRAY && type != PLIST_DICT) continue;
     if (depth > kMaxPlistDepth) return false;
-    forEachChild(node, [&](plist_t child) { pending.emplace_back(child, depth + 1); });
+    findChild(node, [&](plist_t child) {
+      pending.emplace_back(child, depth + 1);
+      return false;
+    });
   }
   return true;
 }
@@ -720,6 +675,33 @@ bool stringValue(plist_t node, std::string& out) {
     return false;
   }
   return true;
+}
+
+// Through libplist's iterators: an index lookup walks the list from its
+// start on arrays that have no index.
+void findChild(plist_t node, const std::function<bool(plist_t)>& visit) {
+  const plist_type type = node != nullptr ? plist_get_node_type(node) : PLIST_NONE;
+  if (type == PLIST_ARRAY) {
+    plist_array_iter iter = nullptr;
+    plist_array_new_iter(node, &iter);
+    if (iter == nullptr) return;
+    for (;;) {
+      plist_t item = nullptr;
+      plist_array_next_item(node, iter, &item);
+      if (item == nullptr || visit(item)) break;
+    }
+    free(iter);
+  } else if (type == PLIST_DICT) {
+    plist_dict_iter iter = nullptr;
+    plist_dict_new_iter(node, &iter);
+    if (iter == nullptr) return;
+    for (;;) {
+      plist_t item = nullptr;
+      plist_dict_next_item(node, iter, nullptr, &item);
+      if (item == nullptr || visit(item)) break;
+    }
+    free(iter);
+  }
 }
 
 bool dictString(plist_t dict, const char* key, std::string& out) {

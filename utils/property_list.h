@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,11 @@ bool stringValue(plist_t node, std::string& out);
 // stringValue of the value of `key` in the dictionary `dict`; false, out
 // unchanged, when dict is not a dictionary or the value is missing or no text.
 bool dictString(plist_t dict, const char* key, std::string& out);
+
+// Calls `visit` on each item of the array (each value of the dictionary) in
+// order until it returns true, walking the list once; nothing for a node of
+// another type.
+void findChild(plist_t node, const std::function<bool(plist_t)>& visit);
 
 }  // namespace PropertyList
 }  // namespace BriselUtils

@@ -3,6 +3,7 @@
 #ifndef TESSALY_UTILS_STRING_ENCODINGS_H_
 #define TESSALY_UTILS_STRING_ENCODINGS_H_
 
+#include <cstdint>
 #include <string>
 
 namespace StringUtils {
@@ -53,6 +54,26 @@ OutputIt Base64Encode(InputIt first, InputIt last, OutputIt out) {
     *out++ = '=';
   }
   return out;
+}
+
+// Appends the UTF-8 form of the code point `cp` (at most 0x10FFFF; the
+// caller has refused surrogates) to `out`.
+inline void AppendUTF8(uint32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
 }
 
 // Decodes the Base64 characters in [first, last) to `out`, skipping the

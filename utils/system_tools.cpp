@@ -40,36 +40,23 @@ std::string& dittoPath() {
 }
 
 using PropertyList::dictString;
+using PropertyList::findChild;
 using PropertyList::isOfType;
 using PropertyList::PlistHolder;
 using PropertyList::readPropertyList;
-
-// Calls `visit` on each item of the array in order until it returns true.
-template <typename Visit>
-void findInArray(plist_t array, Visit visit) {
-  plist_array_iter iter = nullptr;
-  plist_array_new_iter(array, &iter);
-  if (iter == nullptr) return;
-  for (;;) {
-    plist_t item = nullptr;
-    plist_array_next_item(array, iter, &item);
-    if (item == nullptr || visit(item)) break;
-  }
-  free(iter);
-}
 
 // The first mount point of the attached image whose path standardises to
 // `imagePath`'s standardised form; empty when there is none.
 std::string mountPointOfImage(plist_t images, const std::string& imagePath) {
   const std::string wanted = StandardizePath(imagePath);
   std::string mountPoint;
-  findInArray(images, [&](plist_t image) {
+  findChild(images, [&](plist_t image) {
     std::string path;
     if (!dictString(image, "image-path", path) || StandardizePath(path) != wanted) return false;
     plist_t entities = plist_dict_get_item(image, "system-entities");
     if (isOfType(entities, PLIST_ARRAY)) {
-      findInArray(entities,
-                  [&](plist_t entity) { return dictString(entity, "mount-point", mountPoint); });
+      findChild(entities,
+                [&](plist_t entity) { return dictString(entity, "mount-point", mountPoint); });
     }
     return true;
   });
