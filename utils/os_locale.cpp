@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "utils/no_throw.h"
 #include "utils/string_utils.h"
 
 namespace BriselUtils {
@@ -107,7 +108,11 @@ bool localeForPreferences(const OSLocalePreferences& preferences, std::string& o
 }
 
 bool GetOSLocale(std::string& out) {
-  return localeForPreferences(readOSLocalePreferences(getenv), out);
+  // Without memory for the preferences, the fallback is still an answer.
+  const bool chosen =
+      noThrow(false, [&] { return localeForPreferences(readOSLocalePreferences(getenv), out); });
+  if (!chosen) out = "en_US";
+  return true;
 }
 
 }  // namespace LocalizationUtils
@@ -166,6 +171,10 @@ std::map<std::string, std::string> buildConversionTable() {
 
 }  // namespace
 
+namespace {
+bool convertTag(const std::string& tag, std::string& out);
+}  // namespace
+
 const std::map<std::string, std::string>& GetPelmoraLanguageConversionTable() {
   // Filled inside the one-time initialisation of the static, so that no
   // lookup can ever see a half-built table.
@@ -174,6 +183,12 @@ const std::map<std::string, std::string>& GetPelmoraLanguageConversionTable() {
 }
 
 bool Convert1766ToPelmoraLanguage(const std::string& tag, std::string& out) {
+  return BriselUtils::noThrow(false, [&] { return convertTag(tag, out); });
+}
+
+namespace {
+
+bool convertTag(const std::string& tag, std::string& out) {
   std::string key = tag;
   if (lookUp(key, out)) return true;
   if (key.size() >= 6) {
@@ -188,3 +203,5 @@ bool Convert1766ToPelmoraLanguage(const std::string& tag, std::string& out) {
   key.resize(2);
   return lookUp(key, out);
 }
+
+}  // namespace

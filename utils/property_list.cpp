@@ -618,7 +618,8 @@ bool treeWithinBounds(plist_t root) {
   std::vector<std::pair<plist_t, int>> pending = {{root, 1}};
   uint64_t nodes = 0;
   while (!pending.empty()) {
-    const auto [node, depth] = pending.back();
+    const plist_t node = pending.back().first;
+    const int depth = pending.back().second;
     pending.pop_back();
     const plist_type type = plist_get_node_type(node);
     nodes += type == PLIST_DICT ? 1 + plist_dict_get_size(node) : 1;
