@@ -185,7 +185,7 @@ void BM_InitFirst(benchmark::State& state) {
   long sent = 0;
   double seconds = 0;
   double floorSeconds = 0;
-  int copy = 0;
+  static int copy = 0;  // a name once loaded is never loaded afresh
   for (auto _ : state) {
     const std::filesystem::path path = folder / ("copy" + std::to_string(copy++) + ".so");
     std::filesystem::copy_file(TESSALY_LIBRARY_PATH, path,

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
-#include <libxml/xpath.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "utils/logging.h"
 #include "utils/xml_parser_internal.h"
 #include "utils/xml_text.h"
+#include "utils/xml_thread_contexts.h"
 
 namespace BriselUtils {
 
@@ -137,7 +137,6 @@ XMLParser::XMLParser() = default;
 XMLParser::XMLParser(void* logger) : logger(logger) {}
 
 XMLParser::~XMLParser() {
-  if (xpathContext != nullptr) xmlXPathFreeContext(xpathContext);
   if (document != nullptr) xmlFreeDoc(document);
   if (holdingDocument != nullptr) xmlFreeDoc(holdingDocument);
 }
@@ -176,22 +175,27 @@ bool XMLParser::parseInto(const std::string& bytes, bool lenient, std::string& e
     return false;
   }
   ErrorCapture capture;
-  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-  if (ctxt == nullptr) {
-    error = "out of memory";
-    return false;
-  }
   ParseState state;
-  ctxt->_private = &state;
-  ctxt->sax->internalSubset = &refuseInternalSubset;
-  // No NOENT (entities stay unexpanded, so external ones are never fetched),
-  // no DTD loading, no network; NODICT keeps node names owned by the nodes,
-  // so nodes can move between documents.
-  int options = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOBLANKS;
-  if (lenient) options |= XML_PARSE_RECOVER;
-  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                    nullptr, options);
-  xmlFreeParserCtxt(ctxt);
+  xmlDocPtr doc = nullptr;
+  {
+    // Message texts, parsed all the time, reuse the thread's context; the
+    // rare lenient parse of a file gets one of its own.
+    ParserContextLease lease(!lenient);
+    xmlParserCtxtPtr ctxt = lease.get();
+    if (ctxt == nullptr) {
+      error = "out of memory";
+      return false;
+    }
+    ctxt->_private = &state;
+    ctxt->sax->internalSubset = &refuseInternalSubset;
+    // No NOENT (entities stay unexpanded, so external ones are never fetched),
+    // no DTD loading, no network; NODICT keeps node names owned by the nodes,
+    // so nodes can move between documents.
+    int options = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOBLANKS;
+    if (lenient) options |= XML_PARSE_RECOVER;
+    doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                            options);
+  }
 
   bool ok = doc != nullptr;
   if (state.internalSubsetSeen || (ok && hasInternalSubset(doc))) {
@@ -206,13 +210,6 @@ bool XMLParser::parseInto(const std::string& bytes, bool lenient, std::string& e
   } else if (lenient && !holdsOnlyXmlText(doc)) {
     ok = false;
     error = kNotXmlTextRefused;
-  }
-  if (ok) {
-    xpathContext = xmlXPathNewContext(doc);
-    if (xpathContext == nullptr) {
-      ok = false;
-      error = "out of memory";
-    }
   }
   if (!ok) {
     if (doc != nullptr) xmlFreeDoc(doc);

@@ -22,7 +22,6 @@
 
 struct _xmlDoc;
 struct _xmlNode;
-struct _xmlXPathContext;
 
 namespace BriselUtils {
 
@@ -168,6 +167,9 @@ class XMLParser {
   // The element of the holding document under which this parser keeps the
   // nodes it created or detached; null when it cannot be made.
   _xmlNode* holdingRoot();
+  // A new element of `doc` holding the text `value`, not linked anywhere;
+  // null for a name or text XML cannot hold.
+  static _xmlNode* newElement(_xmlDoc* doc, const std::string& name, const std::string& value);
   // Moves `node` (already unlinked) under `parent`, adopting it into the
   // parent's document.
   static void attach(_xmlNode* node, _xmlNode* parent);
@@ -184,8 +186,6 @@ class XMLParser {
   _xmlDoc* document = nullptr;
   // Created-but-unattached and detached nodes live here until destruction.
   _xmlDoc* holdingDocument = nullptr;
-  // One XPath context per document, reused by every query.
-  _xmlXPathContext* xpathContext = nullptr;
 };
 
 }  // namespace BriselUtils

@@ -155,21 +155,24 @@ bool XMLParser::replaceChildrenWithText(xmlNodePtr node, const std::string& valu
   return true;
 }
 
+xmlNodePtr XMLParser::newElement(xmlDocPtr doc, const std::string& name, const std::string& value) {
+  if (doc == nullptr || !IsXmlName(name) || !IsXmlText(value)) return nullptr;
+  xmlNodePtr element = xmlNewDocNode(doc, nullptr, toXml(name), nullptr);
+  if (element == nullptr || value.empty()) return element;
+  xmlNodePtr text = xmlNewDocTextLen(doc, toXml(value), static_cast<int>(value.size()));
+  if (text == nullptr) {
+    xmlFreeNode(element);
+    return nullptr;
+  }
+  linkLast(text, element);
+  return element;
+}
+
 bool XMLParser::createNodeWithNameAndValue(const std::string& name, const std::string& value,
                                            void*& out) {
   xmlNodePtr holder = nullptr;
-  xmlNodePtr element = nullptr;
   if (IsXmlName(name) && IsXmlText(value)) holder = holdingRoot();
-  if (holder != nullptr) element = xmlNewDocNode(holder->doc, nullptr, toXml(name), nullptr);
-  if (element != nullptr && !value.empty()) {
-    xmlNodePtr text = xmlNewDocTextLen(holder->doc, toXml(value), static_cast<int>(value.size()));
-    if (text == nullptr) {
-      xmlFreeNode(element);
-      element = nullptr;
-    } else {
-      linkLast(text, element);
-    }
-  }
+  xmlNodePtr element = holder != nullptr ? newElement(holder->doc, name, value) : nullptr;
   if (element == nullptr) {
     LogLine(logger, kLevelFailure, kComponent,
             "Error in createNodeWithNameAndValue, XML Not initialized.");
@@ -192,14 +195,19 @@ bool XMLParser::addChildToNode(const std::string& name, const std::string& value
             "Error in createNodeWithNameAndValue, node is null!");
     return false;
   }
-  if (static_cast<xmlNodePtr>(parent)->type != XML_ELEMENT_NODE) return false;
-  void* element = nullptr;
-  if (!createNodeWithNameAndValue(name, value, element)) {
+  auto* target = static_cast<xmlNodePtr>(parent);
+  if (target->type != XML_ELEMENT_NODE) return false;
+  // Made in the parent's own document, the element needs no holding place
+  // and no adoption; it has no namespace, as adoption would have left it.
+  xmlNodePtr element = newElement(target->doc, name, value);
+  if (element == nullptr) {
+    LogLine(logger, kLevelFailure, kComponent,
+            "Error in createNodeWithNameAndValue, XML Not initialized.");
     LogLine(logger, kLevelFailure, kComponent,
             "createNodeWithNameAndValue fails inside addChildToNode!");
     return false;
   }
-  if (!addChildToNode(element, parent)) return false;
+  linkLast(element, target);
   out = element;
   return true;
 }

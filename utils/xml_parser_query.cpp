@@ -6,6 +6,7 @@
 #include "utils/logging.h"
 #include "utils/xml_parser.h"
 #include "utils/xml_parser_internal.h"
+#include "utils/xml_thread_contexts.h"
 
 namespace BriselUtils {
 
@@ -18,9 +19,13 @@ bool XMLParser::evaluate(const std::string& query, std::vector<xmlNodePtr>& node
     error = "the query holds a NUL byte";
     return false;
   }
+  xmlXPathContextPtr context = threadXPathContext(document);
+  if (context == nullptr) {
+    error = "out of memory";
+    return false;
+  }
   ErrorCapture capture;
-  xpathContext->node = reinterpret_cast<xmlNodePtr>(document);
-  xmlXPathObjectPtr result = xmlXPathEval(toXml(query), xpathContext);
+  xmlXPathObjectPtr result = xmlXPathEval(toXml(query), context);
   if (result == nullptr) {
     error = capture.hasError() ? capture.description() : "the query could not be evaluated";
     return false;

@@ -1,0 +1,106 @@
+#include "utils/xml_thread_contexts.h"
+
+#include <libxml/dict.h>
+#include <libxml/xmlerror.h>
+
+namespace BriselUtils {
+namespace XmlInternal {
+
+namespace {
+
+// Past these the thread's parser context is dropped after a parse. Every
+// element and attribute name and namespace URI the parser meets is interned
+// in the context's dictionary (XML_PARSE_NODICT only keeps the trees from
+// pointing into it), and its attribute and namespace tables keep the largest
+// size one document needed.
+constexpr int kMaxKeptNames = 4096;
+constexpr int kMaxKeptAttributeSlots = 1024;
+constexpr int kMaxKeptNamespaceSlots = 256;
+
+struct ThreadContexts {
+  xmlXPathContextPtr xpath = nullptr;
+  xmlParserCtxtPtr parser = nullptr;
+  bool parserInUse = false;
+
+  ThreadContexts() = default;
+  ThreadContexts(const ThreadContexts&) = delete;
+  ThreadContexts& operator=(const ThreadContexts&) = delete;
+  ~ThreadContexts() {
+    if (xpath != nullptr) xmlXPathFreeContext(xpath);
+    if (parser != nullptr) xmlFreeParserCtxt(parser);
+  }
+};
+
+ThreadContexts& threadContexts() {
+  thread_local ThreadContexts contexts;
+  return contexts;
+}
+
+bool outgrown(xmlParserCtxtPtr ctxt) {
+  return (ctxt->dict != nullptr && xmlDictSize(ctxt->dict) > kMaxKeptNames) ||
+         ctxt->maxatts > kMaxKeptAttributeSlots || ctxt->nsMax > kMaxKeptNamespaceSlots;
+}
+
+}  // namespace
+
+xmlXPathContextPtr threadXPathContext(xmlDocPtr doc) {
+  ThreadContexts& contexts = threadContexts();
+  if (contexts.xpath == nullptr) contexts.xpath = xmlXPathNewContext(nullptr);
+  xmlXPathContextPtr context = contexts.xpath;
+  if (context == nullptr) return nullptr;
+  // What an evaluation may leave behind, above all when it fails half-way,
+  // is put back to the state of a new context.
+  context->doc = doc;
+  context->node = reinterpret_cast<xmlNodePtr>(doc);
+  context->namespaces = nullptr;
+  context->nsNr = 0;
+  context->contextSize = -1;
+  context->proximityPosition = -1;
+  context->here = nullptr;
+  context->origin = nullptr;
+  context->opCount = 0;
+  context->depth = 0;
+  xmlResetError(&context->lastError);
+  return context;
+}
+
+ParserContextLease::ParserContextLease(bool reuse) {
+  ThreadContexts& contexts = threadContexts();
+  if (reuse && !contexts.parserInUse) {
+    if (contexts.parser == nullptr) contexts.parser = xmlNewParserCtxt();
+    if (contexts.parser != nullptr) {
+      mContext = contexts.parser;
+      mThreadOwn = true;
+      contexts.parserInUse = true;
+      return;
+    }
+  }
+  mContext = xmlNewParserCtxt();
+}
+
+ParserContextLease::~ParserContextLease() {
+  if (mContext == nullptr) return;
+  if (!mThreadOwn) {
+    xmlFreeParserCtxt(mContext);
+    return;
+  }
+  ThreadContexts& contexts = threadContexts();
+  mContext->_private = nullptr;
+  xmlCtxtReset(mContext);
+  if (outgrown(mContext)) {
+    xmlFreeParserCtxt(mContext);
+    contexts.parser = nullptr;
+  }
+  contexts.parserInUse = false;
+}
+
+bool threadXPathContextMade() { return threadContexts().xpath != nullptr; }
+
+size_t threadParserDictionarySize() {
+  const ThreadContexts& contexts = threadContexts();
+  if (contexts.parser == nullptr || contexts.parser->dict == nullptr) return 0;
+  return static_cast<size_t>(xmlDictSize(contexts.parser->dict));
+}
+
+}  // namespace XmlInternal
+}  // namespace BriselUtils
