@@ -450,9 +450,8 @@ class BinaryPlistCheck {
     uint64_t next;
   };
 
-  static bool validIntSize(unsigned size) {
-    return size == 1 || size == 2 || size == 4 || size == 8;
-  }
+  // libplist writes offsets of three bytes, too.
+  static bool validIntSize(unsigned size) { return size >= 1 && size <= 8; }
 
   static uint64_t bigEndian(const unsigned char* bytes, unsigned size) {
     uint64_t value = 0;

@@ -242,6 +242,23 @@ TEST(PropertyListTest, ReadsBinaryLists) {
   plist_free(built);
   EXPECT_EQ(textOf(bytes, "k"), "binary");
 
+  // Large enough for libplist to write offsets of three bytes.
+  plist_t large = plist_new_dict();
+  plist_dict_set_item(large, "k", plist_new_string("large"));
+  plist_t texts = plist_new_array();
+  for (int i = 0; i < 20000; ++i)
+    plist_array_append_item(texts, plist_new_string(std::to_string(i).c_str()));
+  plist_dict_set_item(large, "texts", texts);
+  data = nullptr;
+  length = 0;
+  plist_to_bin(large, &data, &length);
+  ASSERT_NE(data, nullptr);
+  const std::string largeBytes(data, length);
+  free(data);
+  plist_free(large);
+  ASSERT_EQ(largeBytes[largeBytes.size() - 26], 3);
+  EXPECT_EQ(textOf(largeBytes, "k"), "large");
+
   BinaryList list;
   const size_t key = list.text("k");
   const size_t value = list.text("by hand");
@@ -340,7 +357,7 @@ TEST(PropertyListTest, RefusesMalformedBinaryLists) {
       {"no objects", changed(17, 0)},
       {"top beyond the objects", changed(9, 9)},
       {"table beyond the file", changed(1, '\x7F')},
-      {"offset size 3", changed(26, 3)},
+      {"offset size 9", changed(26, 9)},
       {"reference size 0", changed(25, 0)},
   };
   for (const auto& [name, bytes] : cases) EXPECT_EQ(read(bytes), nullptr) << name;
