@@ -88,11 +88,12 @@ bool CmdCntrClient::launchApp(const std::string& specifier, const bool& focus,
   BriselUtils::XMLParser document;
   void* root = nullptr;
   std::string payload;
-  if (document.initWithXMLString("<xmlData/>") && document.getRootNode(root)) {
-    document.addChildToNode("specifier", specifier, root);
-    document.addChildToNode("focus", focus ? "1" : "0", root);
-    document.addChildToNode("cmdLine", cmdLine, root);
-    document.getXMLString(payload);
+  // Without its specifier or command line the request would start something else.
+  if (!document.initWithXMLString("<xmlData/>") || !document.getRootNode(root) ||
+      !document.addChildToNode("specifier", specifier, root) ||
+      !document.addChildToNode("focus", focus ? "1" : "0", root) ||
+      !document.addChildToNode("cmdLine", cmdLine, root) || !document.getXMLString(payload)) {
+    return false;
   }
   const std::string reply = send("launchApp", payload, async);
   return async || reply == kYes;

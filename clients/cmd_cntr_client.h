@@ -47,7 +47,8 @@ class CmdCntrClient {
   int getProcessId(const std::string& specifier);
   // Asks the command centre to start the application. Asynchronous: true once
   // handed to the host, whatever the reply; synchronous: true only for the
-  // reply "1". False, nothing sent, for an empty specifier.
+  // reply "1". False, nothing sent, for an empty specifier, or one or a
+  // command line that XML cannot hold.
   bool launchApp(const std::string& specifier, const bool& focus, const std::string& cmdLine,
                  const bool& async);
 

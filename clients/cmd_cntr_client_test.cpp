@@ -181,6 +181,14 @@ TEST_F(CmdCntrClientTest, EmptySpecifierIsRefusedWithoutSending) {
   expectNothingSent();
 }
 
+TEST_F(CmdCntrClientTest, LaunchRequestThatXmlCannotHoldIsNotSent) {
+  host.answer("", "launchApp", "1");
+  EXPECT_FALSE(client.launchApp("zirad\xE9varud", false, "", true));
+  EXPECT_FALSE(client.launchApp("ziradevarud", false, "--x \x01", true));
+  EXPECT_FALSE(client.launchApp("ziradevarud", true, "\xC0\xAF", false));
+  expectNothingSent();
+}
+
 TEST_F(CmdCntrClientTest, LaunchAppSendsSpecifierFocusAndCommandLine) {
   struct Case {
     bool focus;

@@ -46,7 +46,10 @@ bool PrefsManagerWrapper::sendRequest(
   if (!document.initWithXMLString("<q7prefs/>") || !document.getRootNode(root) || root == nullptr) {
     return false;
   }
-  for (const auto& child : children) document.addChildToNode(child.first, child.second, root);
+  // A request without one of its fields would ask the service something else.
+  for (const auto& child : children) {
+    if (!document.addChildToNode(child.first, child.second, root)) return false;
+  }
   std::string payload;
   if (!document.getXMLString(payload)) return false;
   sendMessageFromClient(message, payload, reply);

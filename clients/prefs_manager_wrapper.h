@@ -39,6 +39,8 @@ class PrefsManagerWrapper {
   void sendMessageFromClient(const std::string& message, const std::string& payload,
                              std::string& reply);
 
+  // Each request below is sent only whole: a key, value or domain that XML
+  // cannot hold makes it false with nothing sent.
   // "Save": true only for the reply "Success", exactly. The argument is unused.
   bool save(bool unused);
   // "GetValue": `value` = the whole reply, whatever it is; true once sent.
@@ -78,7 +80,8 @@ class PrefsManagerWrapper {
 
  private:
   // Builds <q7prefs/> with `children` (name, text) in order and sends it as
-  // `message`; false, `reply` untouched, when the document cannot be made.
+  // `message`; false, nothing sent and `reply` untouched, when the document
+  // cannot be made or a text cannot be written.
   bool sendRequest(const std::string& message,
                    const std::vector<std::pair<std::string, std::string>>& children,
                    std::string& reply);

@@ -188,6 +188,51 @@ TEST_F(PrefsManagerWrapperTest, ErrorTextOfTheServiceBecomesTheValue) {
   EXPECT_EQ(value, "<error>no such key</error>");
 }
 
+// A request that would go out without its key, value or domain is not sent.
+TEST_F(PrefsManagerWrapperTest, RequestsWithATextXmlCannotHoldAreNotSent) {
+  const std::string bad = "caf\xE9";
+  PrefsManagerClientInfo badDomain = PanelInfo();
+  badDomain.appID = bad;
+  struct Case {
+    const char* label;
+    PrefsManagerClientInfo info;
+    std::function<bool(PrefsManagerWrapper&)> call;
+  };
+  const std::vector<Case> cases = {
+      {"setValue value", PanelInfo(),
+       [&](PrefsManagerWrapper& c) { return c.setValue("k", bad, true, false); }},
+      {"setValue key", PanelInfo(),
+       [&](PrefsManagerWrapper& c) { return c.setValue(bad, "v", true, false); }},
+      {"getValue key", PanelInfo(),
+       [&](PrefsManagerWrapper& c) {
+         std::string value = "kept";
+         const bool sent = c.getValue(bad, "1", value, false);
+         EXPECT_EQ(value, "kept");
+         return sent;
+       }},
+      {"getValue default", PanelInfo(),
+       [&](PrefsManagerWrapper& c) {
+         std::string value;
+         return c.getValue("k", std::string("a\0b", 3), value, true);
+       }},
+      {"save domain", badDomain, [](PrefsManagerWrapper& c) { return c.save(true); }},
+      {"clearPrefCache domain", badDomain,
+       [](PrefsManagerWrapper& c) { return c.clearPrefCache(true); }},
+      {"config path domain", badDomain,
+       [](PrefsManagerWrapper& c) {
+         std::string path;
+         return c.getXeltConfigXmlPath(path);
+       }},
+  };
+  host.answer(kService, "SetValue", "Success");
+  host.answer(kService, "Save", "Success");
+  for (const Case& c : cases) {
+    PrefsManagerWrapper client(&gateway, c.info);
+    EXPECT_FALSE(c.call(client)) << c.label;
+    EXPECT_TRUE(host.messages().empty()) << c.label;
+  }
+}
+
 TEST(PrefsManagerWrapperNoHostTest, WithoutAHostReadsAreEmptyAndWritesFail) {
   ExternalGatewayBase unregistered;
   for (ExternalGatewayBase* gateway : {&unregistered, static_cast<ExternalGatewayBase*>(nullptr)}) {

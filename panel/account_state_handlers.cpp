@@ -30,8 +30,10 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::ShowingProxyDialog(const std:
 ProcessMessageOutput TessalyAppBLMessageProcessor::UpdateAccessToken(const std::string&) {
   PanelLog(30, "Inside UpdateAccessToken");
   std::string message;
-  if (TessalyUtils::BuildRequestXml("<data></data>", {{"accessToken", getAuthTokenInternal(false)}},
-                                    message)) {
+  if (TessalyUtils::BuildRequestXml(
+          "<data></data>",
+          {{"accessToken", getAuthTokenInternal(false), TessalyUtils::TextSource::peer}},
+          message)) {
     sendSyncMessageToApplet(kUiApplet, "1.0", "UpdateAccessToken", message);
   }
   return "Success";

@@ -77,7 +77,9 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::ErrorDownloadLimitReached(
 
   std::string dialog;
   if (TessalyUtils::BuildRequestXml(
-          "<xmldata/>", {{"downloadLimitDlgHeader", header}, {"downloadLimitDlgDesc", description}},
+          "<xmldata/>",
+          {{"downloadLimitDlgHeader", header, TessalyUtils::TextSource::peer},
+           {"downloadLimitDlgDesc", description, TessalyUtils::TextSource::peer}},
           dialog)) {
     sendSyncMessageToApplet("TessalyPanel_UI", "1.0", "DownloadLimitReachedDialog", dialog);
   }

@@ -42,7 +42,10 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::VerifyFileSyncStatusAndStartD
   if (fileSync != "off" && fileSync != "paused") return SendStartDownloadToUI(request);
 
   std::string dialog;
-  TessalyUtils::BuildRequestXml("<xmldata/>", {{"sync", fileSync == "off" ? "OFF" : "ON"}}, dialog);
+  if (!TessalyUtils::BuildRequestXml("<xmldata/>", {{"sync", fileSync == "off" ? "OFF" : "ON"}},
+                                     dialog)) {
+    return ProcessMessageOutput(kFailure);
+  }
   // Kept before the dialog goes out: its answer may arrive while the send blocks.
   pendingFileSyncRequest = request;
   sendSyncMessageToApplet(kUiApplet, "1.0", "ShowResumeSyncDialog", dialog);

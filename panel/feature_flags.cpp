@@ -66,8 +66,7 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::UserContextData(const std::st
 
   TessalyUtils::XmlChildren ovep = {{"isOVEPEnabled", boolText(isOVEPEnabled)}};
   if (isOVEPEnabled) {
-    ovep.emplace_back("isMoodshelfOneUpShown",
-                      boolText((flags & kMoodshelfOneUpShownForOVEP) != 0));
+    ovep.push_back({"isMoodshelfOneUpShown", boolText((flags & kMoodshelfOneUpShownForOVEP) != 0)});
   }
   std::string message;
   if (TessalyUtils::BuildRequestXml("<data/>", ovep, message)) {
@@ -94,8 +93,10 @@ void TessalyAppBLMessageProcessor::HandleMoodshelfFeatureFlagChange() {
   BriselUtils::XMLParser message;
   void* root = nullptr;
   if (!message.initWithXMLString("<xmldata></xmldata>") || !message.getRootNode(root)) return;
-  message.addChildToNode("moodshelfFeatureFlag", boolText((flags & kMoodshelfFeatureFlag) != 0),
-                         root);
+  if (!message.addChildToNode("moodshelfFeatureFlag",
+                              boolText((flags & kMoodshelfFeatureFlag) != 0), root)) {
+    return;
+  }
   // A list that does not parse costs the UI only the list; the flag still goes.
   BriselUtils::XMLParser assetTypes;
   void* assetTypesRoot = nullptr;

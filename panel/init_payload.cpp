@@ -47,53 +47,59 @@ constexpr const char kFirstCataloguePage[] = "/api/v1/tessaly/assets?page=1&sort
 
 const char* boolText(bool value) { return value ? "true" : "false"; }
 
-void addLocalizedText(BriselUtils::XMLParser& payload, void* parent, const std::string& id,
-                      const std::string& text) {
-  void* loc = nullptr;
-  if (payload.addChildToNode("loc", text, parent, loc)) payload.addAttributeToNode(loc, "id", id);
-}
-
 }  // namespace
 
 std::string TessalyAppBLMessageProcessor::initializeUI() {
   BriselUtils::XMLParser payload;
   void* root = nullptr;
-  payload.initWithXMLString("<xmldata></xmldata>");
-  payload.getRootNode(root);
+  bool complete = payload.initWithXMLString("<xmldata></xmldata>") && payload.getRootNode(root);
+  // The panel's own values go as they are or the payload does not go at all;
+  // texts from the container and the localization service always reach the
+  // UI, with what XML cannot hold replaced (and logged by the wrapper).
+  auto own = [&](const char* name, const std::string& text) {
+    complete = payload.addChildToNode(name, text, root) && complete;
+  };
+  auto peer = [&](const char* name, const std::string& text, void* parent) {
+    void* added = nullptr;
+    complete = payload.addChildWithPeerText(name, text, parent, added) && complete;
+    return added;
+  };
+  auto localized = [&](void* parent, const std::string& id, const std::string& text) {
+    void* loc = peer("loc", text, parent);
+    complete = loc != nullptr && payload.addAttributeToNode(loc, "id", id) && complete;
+  };
 
-  payload.addChildToNode("tabDisplayName", tabName, root);
+  peer("tabDisplayName", tabName, root);
   isPrivateCloudAvailable =
       sendSyncMessageToApplet("FilesPanel_BL", "1.0", "IsPrivateCloudAvailable", "");
   // A private cloud keeps the panel usable even where the feature is off.
   const bool panelDisabled = isPrivateCloudAvailable != "true" && !isTessalyPanelEnabled;
-  payload.addChildToNode("isPanelDisabled", boolText(panelDisabled), root);
-  payload.addChildToNode("isOVEPEnabled", boolText(isOVEPEnabled), root);
+  own("isPanelDisabled", boolText(panelDisabled));
+  own("isOVEPEnabled", boolText(isOVEPEnabled));
 
   void* strings = nullptr;
-  payload.addChildToNode("localizedStrings", "", root, strings);
+  complete = payload.addChildToNode("localizedStrings", "", root, strings) && complete;
   const bool anyAssetDownloaded = (flags & kAnyAssetDownloadedYet) != 0;
   for (const FixedText& fixed : kFixedTexts) {
     if (fixed.onlyBeforeFirstDownload && anyAssetDownloaded) continue;
-    addLocalizedText(payload, strings, fixed.id, this->*fixed.member);
+    localized(strings, fixed.id, this->*fixed.member);
   }
-  for (const auto& [key, text] : localizedStrings) addLocalizedText(payload, strings, key, text);
+  for (const auto& [key, text] : localizedStrings) localized(strings, key, text);
 
-  payload.addChildToNode("initURL", baseURL + kFirstCataloguePage, root);
-  payload.addChildToNode(
-      "cpAPIkey", sendSyncMessageToApplet("Q7Container_BL", "1.0", "getQDMClientID", ""), root);
-  payload.addChildToNode("userGuid", getUserGuid(), root);
-  payload.addChildToNode("accessToken", getAuthTokenInternal(false), root);
+  own("initURL", baseURL + kFirstCataloguePage);
+  peer("cpAPIkey", sendSyncMessageToApplet("Q7Container_BL", "1.0", "getQDMClientID", ""), root);
+  peer("userGuid", getUserGuid(), root);
+  peer("accessToken", getAuthTokenInternal(false), root);
   std::string locale;
   BriselUtils::LocalizationUtils::GetOSLocale(locale);
-  payload.addChildToNode("locale", locale, root);
+  own("locale", locale);
 
-  payload.addChildToNode("moodshelfFeatureFlag", boolText((flags & kMoodshelfFeatureFlag) != 0),
-                         root);
+  own("moodshelfFeatureFlag", boolText((flags & kMoodshelfFeatureFlag) != 0));
   // The UI asks whether to show the first-download hints, hence the inversion.
-  payload.addChildToNode("isAnyAssetDownloadedYet", boolText(!anyAssetDownloaded), root);
+  own("isAnyAssetDownloadedYet", boolText(!anyAssetDownloaded));
   const uint32_t oneUpBit = isOVEPEnabled ? kMoodshelfOneUpShownForOVEP : kMoodshelfOneUpShown;
-  payload.addChildToNode("isMoodshelfOneUpShown", boolText((flags & oneUpBit) != 0), root);
-  payload.addChildToNode("storageHostName", storageHostName, root);
+  own("isMoodshelfOneUpShown", boolText((flags & oneUpBit) != 0));
+  own("storageHostName", storageHostName);
 
   // A broken asset-type text costs the UI only that list: the wrapper logs the
   // refusals and the rest of the payload stands.
@@ -104,6 +110,6 @@ std::string TessalyAppBLMessageProcessor::initializeUI() {
   payload.addChildToNode(assetTypesRoot, root);
 
   std::string text;
-  payload.getXMLString(text);
+  if (!complete || !payload.getXMLString(text)) return "";
   return text;
 }

@@ -382,4 +382,42 @@ TEST_F(InitPayloadTest, StorageHostAndTabTextAreTheProcessorsOwn) {
   EXPECT_EQ(testhost::ValueAt(payload, "/xmldata/tabDisplayName"), "Tab & <Co>");
 }
 
+// Texts of peers reach the UI whatever they hold: what XML cannot hold is
+// replaced by U+FFFD and the replacement logged, naming the element.
+TEST_F(InitPayloadTest, PeerTextsXmlCannotHoldArriveRepaired) {
+  const std::string replacement = "\xEF\xBF\xBD";
+  host.answer("Q7Container_BL", "getQDMClientID", "client-\xE9\x01");
+  processor().searchPlaceholder = "Search \xC0\xAF";
+  processor().tabName = "Tab\xFF";
+  const std::string payload = build();
+  EXPECT_EQ(testhost::ValueAt(payload, "/xmldata/cpAPIkey"), "client-" + replacement + replacement);
+  EXPECT_EQ(testhost::ValueAt(payload, "/xmldata/tabDisplayName"), "Tab" + replacement);
+  EXPECT_EQ(testhost::ValueAt(payload, "//loc[@id='searchPlaceholder']"),
+            "Search " + replacement + replacement);
+  EXPECT_EQ(TopLevel(payload).size(), 14u) << payload;
+
+  std::vector<std::string> repairs;
+  for (const testhost::LogLine& line : host.logLines()) {
+    if (line.component == "XMLParser") {
+      EXPECT_EQ(line.level, 20) << line.message;
+      repairs.push_back(line.message);
+    }
+  }
+  const std::string prefix = "Characters XML cannot hold were replaced in the text of ";
+  EXPECT_EQ(repairs, (std::vector<std::string>{prefix + "tabDisplayName", prefix + "loc",
+                                               prefix + "cpAPIkey"}));
+}
+
+// The panel's own values are written as they are or the payload does not go.
+TEST_F(InitPayloadTest, OwnValueXmlCannotHoldSendsNoInit) {
+  paneltest::AnswerLocalizationRequests(host, nullptr);
+  answerContainer();
+  processor().storageHostName = "stage\xE9.example.test";
+  EXPECT_EQ(build(), "");
+  host.clearMessages();
+  EXPECT_EQ(deliver("Init", "<data/>"), "<error/>");
+  EXPECT_EQ(lastInitPayload(), "<no INIT>");
+  EXPECT_TRUE(processor().viewInstances.empty());
+}
+
 }  // namespace

@@ -59,6 +59,7 @@ std::string TessalyAppBLMessageProcessor::getFileSyncPref() {
 
 std::string TessalyAppBLMessageProcessor::sendAnalytics(Analytics::VXREvent& event) {
   std::string xml;
-  event.toXMLString(xml);
+  // An event that cannot be written whole is not reported at all.
+  if (!event.toXMLString(xml)) return "";
   return sendAsyncMessageToApplet("Analytics_CoreExt", "1.0", "xelt.analytics.vxr.sendEvent", xml);
 }

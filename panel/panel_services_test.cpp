@@ -102,6 +102,24 @@ TEST_F(PanelServicesTest, FileSyncRequestsCarryTheActiveCloud) {
   EXPECT_EQ(ChildTexts(pref.xmlData), (Texts{{"cloudId", "cloud & <7>"}}));
 }
 
+// A request that would go out with a field missing is not sent at all.
+TEST_F(PanelServicesTest, RequestsWithATextXmlCannotHoldAreNotSent) {
+  const std::string bad = "caf\xE9";
+  host.answer("Q7Prefs_CoreExt", "", "Success");
+  host.answer("FilesPanel_BL", "", "<filePrefs><fileSync>on</fileSync></filePrefs>");
+  host.answer("Analytics_CoreExt", "", "whatever");
+  EXPECT_EQ(processor().getPreference("com.pelmora.qir.tessaly", bad, "0", false), "");
+  EXPECT_FALSE(processor().setPreference("com.pelmora.qir.tessaly", "k", bad, false, true));
+  processor().activeCloudId = bad;
+  EXPECT_FALSE(processor().turnFileSyncOn());
+  EXPECT_EQ(processor().getFileSyncPref(), "");
+  Analytics::VXREvent event;
+  event.eventCode = "XELT_ASSETS_TESSALY_SEARCH_CLICK";
+  event.addEventAttribute("XELT_ASSETS_TESSALY_SEARCH_CLICK_PVALUE", "\xC0\xAF");
+  EXPECT_EQ(processor().sendAnalytics(event), "");
+  EXPECT_TRUE(host.messages().empty());
+}
+
 TEST_F(PanelServicesTest, AnalyticsGoAsynchronouslyToTheExtension) {
   host.answer("Analytics_CoreExt", "xelt.analytics.vxr.sendEvent", "whatever");
   Analytics::VXREvent event;

@@ -8,7 +8,12 @@ bool BuildRequestXml(const char* root, const XmlChildren& children, std::string&
   BriselUtils::XMLParser document;
   void* rootNode = nullptr;
   if (!document.initWithXMLString(root) || !document.getRootNode(rootNode)) return false;
-  for (const auto& [name, value] : children) document.addChildToNode(name, value, rootNode);
+  for (const XmlChild& child : children) {
+    const bool added = child.source == TextSource::peer
+                           ? document.addChildWithPeerText(child.name, child.text, rootNode)
+                           : document.addChildToNode(child.name, child.text, rootNode);
+    if (!added) return false;
+  }
   return document.getXMLString(xml);
 }
 

@@ -57,6 +57,8 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::Init(const MessageObject& mes
 
   if (!isXml(message.xmlData)) return "<error/>";
   const std::string payload = initializeUI();
+  // A start-up document that lacks one of its own elements is not sent.
+  if (payload.empty()) return "<error/>";
   PanelLog(30, "Sending Init message to UI");
   // The view counts from the moment its start-up payload goes out: an
   // "OnUIQuit" delivered while that send waits must find it.

@@ -65,7 +65,8 @@ class TessalyAppBLMessageProcessor : public ProcessMessageManager {
   // FilesPanel_BL's reply to "GetFileSyncPref" for the active cloud, unchanged.
   std::string getFileSyncPref();
   // Sends the event asynchronously to the analytics extension; its reply,
-  // which no caller needs.
+  // which no caller needs. An event that cannot be written whole is not sent
+  // (the empty text).
   std::string sendAnalytics(Analytics::VXREvent& event);
 
   // Localization table: fills the 25 text members and the localized-string
@@ -90,7 +91,9 @@ class TessalyAppBLMessageProcessor : public ProcessMessageManager {
   ProcessMessageOutput OnUIQuit(const MessageObject& message);
   // Asks the host core to load the UI applet; the reply is dropped.
   void loadUIApplet();
-  // The "INIT" document for the UI applet; always one with root `xmldata`.
+  // The "INIT" document for the UI applet, with root `xmldata`. Texts from
+  // peers are repaired where XML cannot hold them; the empty text when one of
+  // the panel's own elements cannot be written.
   std::string initializeUI();
 
   // Browse analytics: each records one event and never rejects a payload,

@@ -28,7 +28,7 @@ class AlertData {
   explicit AlertData(const std::string& xml);
 
   // The record as an <AlertData> document, every field written; the empty
-  // text when the document cannot be built.
+  // text when the document cannot be built or a field holds text XML cannot hold.
   std::string toXmlString() const;
 
   // "warn" reads as warn, any other text as panel.

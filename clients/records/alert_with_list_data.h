@@ -34,7 +34,7 @@ class AlertWithListData {
   explicit AlertWithListData(const std::string& xml);
 
   // The record as an <AlertWithList> document, every field and row written;
-  // the empty text when the document cannot be built.
+  // the empty text when the document cannot be built or a field holds text XML cannot hold.
   std::string toXmlString() const;
 
   // Appends a copy of `row` at the end of `messages`.

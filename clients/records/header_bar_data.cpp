@@ -36,7 +36,7 @@ HeaderBarData::HeaderBarData(const std::string& xml) {
 
 std::string HeaderBarData::toXmlString() const {
   RecordXml::Writer writer("<HeaderBar/>");
-  if (writer.ok() && !data.empty()) writer.parser().addMapToNode(writer.root(), data);
+  writer.addEntries(data);
   writer.addText("progress", progress);
   writer.addBool("showButton", showButton);
   writer.addText("buttonText", buttonText);

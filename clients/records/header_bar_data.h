@@ -19,8 +19,8 @@ class HeaderBarData {
 
   // The record as a <HeaderBar> document: the `data` entries in key order,
   // then progress, showButton, buttonText, glowIcon, color, headerBarState.
-  // Entries whose key is not an XML name are left out. The empty text when
-  // the document cannot be built.
+  // Entries whose key is not an XML name without a prefix are left out. The
+  // empty text when the document cannot be built or a text cannot be written.
   std::string toXmlString() const;
 
   // The value stored under `key`, or an empty text that lives as long as the

@@ -154,6 +154,33 @@ TEST(HeaderBarDataTest, DataKeysThatAreNotXmlNamesAreLeftOut) {
   EXPECT_EQ(children.size(), 7u);
 }
 
+// A payload may carry namespaced children; the record reads them into `data`
+// under their prefixed names, which cannot name an element of their own.
+TEST(HeaderBarDataTest, NamespacedChildrenReadBackAreLeftOutWhenWritten) {
+  HeaderBarData bar(
+      "<HeaderBar xmlns:p=\"urn:p\"><p:extra>1</p:extra><actionMessage>Go</actionMessage>"
+      "<progress>50%</progress></HeaderBar>");
+  EXPECT_EQ(bar.getData("p:extra"), "1");
+  bar.data["xmlns"] = "urn:default";
+  const std::string xml = bar.toXmlString();
+  const Children children = testhost::ChildTexts(xml);
+  ASSERT_FALSE(children.empty()) << xml;
+  EXPECT_EQ(children[0], (std::pair<std::string, std::string>{"actionMessage", "Go"}));
+  const HeaderBarData again(xml);
+  EXPECT_EQ(again.progress, "50%") << xml;
+  EXPECT_EQ(again.getData("actionMessage"), "Go") << xml;
+  EXPECT_EQ(again.data.count("p:extra"), 0u) << xml;
+}
+
+TEST(HeaderBarDataTest, DataValueXmlCannotHoldFailsTheWholeRecord) {
+  HeaderBarData bar;
+  bar.data = {{"actionMessage",
+               "On\xC0\xAF"
+               "Click"},
+              {"ok", "kept"}};
+  EXPECT_EQ(bar.toXmlString(), "");
+}
+
 TEST(HeaderBarDataTest, TextThatIsNotXmlKeepsTheDefaults) {
   HeaderBarData bar("<HeaderBar><progress>1</HeaderBar>");
   EXPECT_TRUE(bar.data.empty());

@@ -19,7 +19,8 @@ struct QDMJumpUrlData {
 };
 
 // A <JumpUrlData> document with one child per field, in field order, empty
-// texts included; the empty text when the document cannot be built.
+// texts included; the empty text when the document cannot be built or a field holds text XML cannot
+// hold.
 std::string serializeJumpUrlData(const QDMJumpUrlData& data);
 
 #endif  // TESSALY_CLIENTS_RECORDS_JUMP_URL_DATA_H_

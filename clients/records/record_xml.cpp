@@ -1,5 +1,7 @@
 #include "clients/records/record_xml.h"
 
+#include "utils/xml_text.h"
+
 namespace RecordXml {
 
 Writer::Writer(const char* rootLiteral) {
@@ -8,8 +10,8 @@ Writer::Writer(const char* rootLiteral) {
 }
 
 void Writer::addText(const char* name, const std::string& value, void* parent) {
-  void* target = parent != nullptr ? parent : mRoot;
-  if (target != nullptr) mParser.addChildToNode(name, value, target);
+  if (!ok()) return;
+  mComplete = mParser.addChildToNode(name, value, parent != nullptr ? parent : mRoot);
 }
 
 void Writer::addBool(const char* name, bool value, void* parent) {
@@ -21,15 +23,21 @@ void Writer::addInt(const char* name, int value, void* parent) {
 }
 
 void* Writer::addGroup(const char* name, void* parent) {
-  void* target = parent != nullptr ? parent : mRoot;
+  if (!ok()) return nullptr;
   void* group = nullptr;
-  if (target == nullptr || !mParser.addChildToNode(name, "", target, group)) return nullptr;
-  return group;
+  mComplete = mParser.addChildToNode(name, "", parent != nullptr ? parent : mRoot, group);
+  return mComplete ? group : nullptr;
+}
+
+void Writer::addEntries(const std::map<std::string, std::string>& entries) {
+  for (const auto& [key, value] : entries) {
+    if (BriselUtils::IsXmlName(key)) addText(key.c_str(), value);
+  }
 }
 
 std::string Writer::text() {
   std::string xml;
-  if (mRoot == nullptr || !mParser.getXMLString(xml)) return "";
+  if (!ok() || !mParser.getXMLString(xml)) return "";
   return xml;
 }
 

@@ -5,21 +5,23 @@
 #define TESSALY_CLIENTS_RECORDS_RECORD_XML_H_
 
 #include <cstddef>
+#include <map>
 #include <string>
 
 #include "utils/xml_parser.h"
 
 namespace RecordXml {
 
-// Builds a record document. Every append is best effort, as the records
-// ignore the result of each single append.
+// Builds a record document. A record travels whole or not at all: once an
+// append is refused (a text XML cannot hold), later appends are skipped and
+// text() is empty, which the container client sends as an empty payload.
 class Writer {
  public:
   // `rootLiteral` is the empty root, e.g. "<AlertData/>".
   explicit Writer(const char* rootLiteral);
 
-  // False when the document could not be made; text() is then empty.
-  bool ok() const { return mRoot != nullptr; }
+  // False when the document could not be made or an append was refused.
+  bool ok() const { return mRoot != nullptr && mComplete; }
   void* root() const { return mRoot; }
 
   // Appends <name>value</name> under `parent` (the root when null); an empty
@@ -29,15 +31,17 @@ class Writer {
   void addInt(const char* name, int value, void* parent = nullptr);
   // Appends an element without text and returns it (null when not made).
   void* addGroup(const char* name, void* parent = nullptr);
+  // Appends <key>value</key> under the root for each entry, in key order;
+  // an entry whose key cannot name an element is left out.
+  void addEntries(const std::map<std::string, std::string>& entries);
 
-  // The whole document as text; empty when the document could not be made.
+  // The whole document as text; empty when ok() is false.
   std::string text();
-
-  BriselUtils::XMLParser& parser() { return mParser; }
 
  private:
   BriselUtils::XMLParser mParser;
   void* mRoot = nullptr;
+  bool mComplete = true;
 };
 
 // Reads fields of a record document; every lookup on a text that is not XML

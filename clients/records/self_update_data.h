@@ -12,7 +12,7 @@ struct SelfUpdateData {
 
 // A <SelfUpdateData> document holding one <arguments> element (also when the
 // map is empty) with one <argument><key/><value/></argument> per entry in key
-// order; the empty text when the document cannot be built.
+// order; the empty text when the document cannot be built or a field holds text XML cannot hold.
 std::string serializeSelfUpdateData(const SelfUpdateData& data);
 
 #endif  // TESSALY_CLIENTS_RECORDS_SELF_UPDATE_DATA_H_

@@ -19,7 +19,7 @@ class StatusBarData {
   explicit StatusBarData(const std::string& xml);
 
   // The record as a <StatusBar> document, every field written; the empty text
-  // when the document cannot be built.
+  // when the document cannot be built or a field holds text XML cannot hold.
   std::string toXmlString() const;
 
   // A text outside the table reads as none.

@@ -18,7 +18,7 @@ class TrayNotificationData {
   explicit TrayNotificationData(const std::string& xml);
 
   // The record as a <TrayNotificationData> document, every field written; the
-  // empty text when the document cannot be built.
+  // empty text when the document cannot be built or a field holds text XML cannot hold.
   std::string toXmlString() const;
 
   // A text outside the table reads as info.
