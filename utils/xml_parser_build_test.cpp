@@ -382,7 +382,8 @@ TEST_F(XMLParserTest, PeerTextIsRepairedAndTheRepairLogged) {
 
 // Every building operation, given random names and texts, either refuses and
 // leaves the document as it was, or writes a document that parses again and
-// gives back the names and texts it was given.
+// gives back the names and texts it was given; either way every handle taken
+// before it still reads (the sanitizer build shows any that would not).
 class RoundTrip {
  public:
   explicit RoundTrip(unsigned seed) : mRandom(seed) {}
@@ -464,6 +465,18 @@ TEST(XMLParserRoundTrip, WhatIsBuiltParsesAgainWithTheSameTexts) {
     void* root = nullptr;
     ASSERT_TRUE(p.getRootNode(root));
     void* element = p.getNodeForXQuery("/r/e");
+    // Every node and attribute, and the children of each, held across the
+    // operation: none may be freed by it.
+    std::vector<void*> held;
+    int count = 0;
+    void* all = p.getNodeListForXQuery("//node() | //@*", &count);
+    for (int n = 0; n < count; ++n) {
+      void* node = p.getNodeAtIndexFromNodeList(all, n);
+      held.push_back(node);
+      int childCount = 0;
+      void* kids = p.getChildrenNodeList(node, &childCount);
+      for (int k = 0; k < childCount; ++k) held.push_back(p.getNodeAtIndexFromNodeList(kids, k));
+    }
     const std::string before = written(p);
     const std::string name = random.text(3);
     const std::string value = random.text(5);
@@ -509,6 +522,10 @@ TEST(XMLParserRoundTrip, WhatIsBuiltParsesAgainWithTheSameTexts) {
       }
     }
     const std::string after = written(p);
+    for (void* node : held) {
+      std::string text;
+      EXPECT_TRUE(p.getXMLStringOfNode(node, text));
+    }
     const std::string label =
         "operation " + std::to_string(operation) + " name [" + name + "] value [" + value + "]";
     if (!ok) {
