@@ -1,6 +1,6 @@
 #include "clients/analytics_event.h"
 
-#include "utils/xml_parser.h"
+#include "utils/xml_builder.h"
 
 namespace Analytics {
 
@@ -11,12 +11,8 @@ bool VXREvent::addEventAttribute(const char* name, const char* value) {
 }
 
 bool VXREvent::toXMLString(std::string& out) const {
-  BriselUtils::XMLParser document;
-  void* root = nullptr;
-  if (!document.initWithXMLString("<event/>") || !document.getRootNode(root) || root == nullptr) {
-    return false;
-  }
-  if (!document.addChildToNode("eventCode", eventCode, root)) return false;
+  BriselUtils::XmlBuilder document("<event/>");
+  document.add("eventCode", eventCode);
   const std::pair<const char*, const std::string*> optionalFields[] = {
       {"eventSubCode", &eventSubCode},
       {"userGuid", &userGuid},
@@ -25,42 +21,23 @@ bool VXREvent::toXMLString(std::string& out) const {
       {"blob", &blob},
   };
   for (const auto& [name, text] : optionalFields) {
-    if (text->empty()) continue;
-    if (!document.addChildToNode(name, *text, root)) return false;
+    if (!text->empty()) document.add(name, *text);
   }
-  void* paramData = nullptr;
-  if (!document.addChildToNode("eventParamData", "", root, paramData)) return false;
+  void* paramData = document.add("eventParamData", "");
   // A parameter that cannot be written would silently drop data from the
   // report, so it fails the whole document like the fixed elements do.
   for (const auto& [name, value] : params) {
-    void* param = nullptr;
-    if (!document.addChildToNode("eventParam", value, paramData, param) ||
-        !document.addAttributeToNode(param, "name", name)) {
-      return false;
-    }
+    document.setAttribute(document.add("eventParam", value, paramData), "name", name);
   }
-  std::string text;
-  if (!document.getXMLString(text)) return false;
-  out = std::move(text);
-  return true;
+  return document.text(out);
 }
 
 bool ClientAppDescriptor::toXMLString(std::string& out) const {
-  BriselUtils::XMLParser document;
-  void* root = nullptr;
-  if (!document.initWithXMLString("<ClientAppDescriptor/>") || !document.getRootNode(root) ||
-      root == nullptr) {
-    return false;
-  }
-  if (!document.addChildToNode("clientAppName", clientAppName, root) ||
-      !document.addChildToNode("clientAppVersion", clientAppVersion, root) ||
-      !document.addChildToNode("vxrPrefix", vxrPrefix, root)) {
-    return false;
-  }
-  std::string text;
-  if (!document.getXMLString(text)) return false;
-  out = std::move(text);
-  return true;
+  return BriselUtils::BuildRequestXml("<ClientAppDescriptor/>",
+                                      {{"clientAppName", clientAppName},
+                                       {"clientAppVersion", clientAppVersion},
+                                       {"vxrPrefix", vxrPrefix}},
+                                      out);
 }
 
 }  // namespace Analytics

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "testing/xml_children.h"
 
 namespace {
@@ -126,6 +131,58 @@ TEST(VXREventTest, WritingTwiceGivesTheSameDocumentAndKeepsTheEvent) {
   const std::string first = Written(event);
   EXPECT_EQ(Written(event), first);
   EXPECT_EQ(event.params.size(), 1u);
+}
+
+// A report or descriptor with a field XML cannot hold, fixed, optional or a
+// parameter's name or value, is not written at all rather than without it.
+TEST(VXREventTest, AFieldXmlCannotHoldWritesNothing) {
+  struct Case {
+    const char* label;
+    std::function<bool(const std::string& bad, std::string& out)> write;
+  };
+  const std::vector<Case> cases = {
+      {"event code",
+       [](const std::string& bad, std::string& out) {
+         Analytics::VXREvent event;
+         event.eventCode = bad;
+         return event.toXMLString(out);
+       }},
+      {"user guid",
+       [](const std::string& bad, std::string& out) {
+         Analytics::VXREvent event;
+         event.eventCode = "C";
+         event.userGuid = bad;
+         return event.toXMLString(out);
+       }},
+      {"parameter value",
+       [](const std::string& bad, std::string& out) {
+         Analytics::VXREvent event;
+         event.eventCode = "C";
+         event.addEventAttribute("first", "1");
+         event.params.emplace_back("second", bad);
+         return event.toXMLString(out);
+       }},
+      {"parameter name",
+       [](const std::string& bad, std::string& out) {
+         Analytics::VXREvent event;
+         event.eventCode = "C";
+         event.params.emplace_back(bad, "1");
+         return event.toXMLString(out);
+       }},
+      {"descriptor",
+       [](const std::string& bad, std::string& out) {
+         Analytics::ClientAppDescriptor descriptor;
+         descriptor.clientAppVersion = bad;
+         return descriptor.toXMLString(out);
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const std::string bad : {"caf\xE9", "\xC0\xAF", "\x01"}) {
+      std::string out = "kept";
+      EXPECT_FALSE(c.write(bad, out)) << c.label;
+      EXPECT_EQ(out, "kept") << c.label;
+    }
+  }
 }
 
 TEST(ClientAppDescriptorTest, WritesAllThreeFieldsInOrderEvenWhenEmpty) {

@@ -2,7 +2,7 @@
 
 #include "plugin/message_object.h"
 #include "utils/string_utils.h"
-#include "utils/xml_parser.h"
+#include "utils/xml_builder.h"
 
 namespace {
 
@@ -85,14 +85,12 @@ int CmdCntrClient::getProcessId(const std::string& specifier) {
 bool CmdCntrClient::launchApp(const std::string& specifier, const bool& focus,
                               const std::string& cmdLine, const bool& async) {
   if (specifier.empty() || gateway == nullptr) return false;
-  BriselUtils::XMLParser document;
-  void* root = nullptr;
-  std::string payload;
   // Without its specifier or command line the request would start something else.
-  if (!document.initWithXMLString("<xmlData/>") || !document.getRootNode(root) ||
-      !document.addChildToNode("specifier", specifier, root) ||
-      !document.addChildToNode("focus", focus ? "1" : "0", root) ||
-      !document.addChildToNode("cmdLine", cmdLine, root) || !document.getXMLString(payload)) {
+  std::string payload;
+  if (!BriselUtils::BuildRequestXml(
+          "<xmlData/>",
+          {{"specifier", specifier}, {"focus", focus ? "1" : "0"}, {"cmdLine", cmdLine}},
+          payload)) {
     return false;
   }
   const std::string reply = send("launchApp", payload, async);

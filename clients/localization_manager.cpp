@@ -5,6 +5,7 @@
 #include "plugin/process_message_manager.h"
 #include "utils/file_utils.h"
 #include "utils/string_utils.h"
+#include "utils/xml_builder.h"
 #include "utils/xml_parser.h"
 
 namespace {
@@ -124,19 +125,13 @@ std::string LocalizationManager::LocalizeString(const std::string& key, va_list 
 std::string LocalizationManager::getLocalizedString(const std::string& fullKey,
                                                     const std::string& folderPath) {
   if (fullKey.empty() || manager == nullptr) return "";
-  BriselUtils::XMLParser request;
-  void* root = nullptr;
-  void* localizeData = nullptr;
-  if (!request.initWithXMLString("<localize/>") || !request.getRootNode(root) ||
-      !request.addChildToNode("appletID", manager->getAppletID(), root) ||
-      !request.addChildToNode("appletVersion", manager->getAppletVersion(), root) ||
-      !request.addChildToNode("path", folderPath, root) ||
-      !request.addChildToNode("localizeData", "", root, localizeData) ||
-      !request.addChildToNode("data", fullKey, localizeData)) {
-    return "";
-  }
+  BriselUtils::XmlBuilder request("<localize/>");
+  request.add("appletID", manager->getAppletID());
+  request.add("appletVersion", manager->getAppletVersion());
+  request.add("path", folderPath);
+  request.add("data", fullKey, request.add("localizeData", ""));
   std::string payload;
-  if (!request.getXMLString(payload)) return "";
+  if (!request.text(payload)) return "";
 
   const std::string answer =
       manager->sendSyncMessageToApplet(kExtensionID, kExtensionVersion, kLocalizeMessage, payload);

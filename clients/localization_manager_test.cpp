@@ -280,6 +280,13 @@ TEST_F(LocalizationManagerTest, GetLocalizedStringWithEmptyKeySendsNothing) {
   EXPECT_EQ(testhost::ValueAt(host.messages()[0].xmlData, "/localize/path"), "/given/path");
 }
 
+// A request that would go without its key, folder or identity is not sent.
+TEST_F(LocalizationManagerTest, RequestWithATextXmlCannotHoldIsNotSent) {
+  EXPECT_EQ(localizer.getLocalizedString(std::string(kPrefix) + "Caf\xE9", "/path"), "");
+  EXPECT_EQ(localizer.getLocalizedString(std::string(kPrefix) + "Hello", "/pa\x01th"), "");
+  EXPECT_EQ(requests(), 0);
+}
+
 TEST_F(LocalizationManagerTest, KeysWithMarkupTravelEscaped) {
   const std::string key = "A<b>&\"c\"=D";
   EXPECT_EQ(localizer.LocalizeString(key), "D");

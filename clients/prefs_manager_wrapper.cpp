@@ -1,7 +1,7 @@
 #include "clients/prefs_manager_wrapper.h"
 
 #include "plugin/message_object.h"
-#include "utils/xml_parser.h"
+#include "utils/xml_builder.h"
 
 namespace {
 
@@ -38,20 +38,12 @@ void PrefsManagerWrapper::sendMessageFromClient(const std::string& message,
   reply = gateway != nullptr ? gateway->sendMessageToHost(request) : std::string();
 }
 
-bool PrefsManagerWrapper::sendRequest(
-    const std::string& message, const std::vector<std::pair<std::string, std::string>>& children,
-    std::string& reply) {
-  BriselUtils::XMLParser document;
-  void* root = nullptr;
-  if (!document.initWithXMLString("<q7prefs/>") || !document.getRootNode(root) || root == nullptr) {
-    return false;
-  }
+bool PrefsManagerWrapper::sendRequest(const std::string& message,
+                                      const BriselUtils::XmlChildren& children,
+                                      std::string& reply) {
   // A request without one of its fields would ask the service something else.
-  for (const auto& child : children) {
-    if (!document.addChildToNode(child.first, child.second, root)) return false;
-  }
   std::string payload;
-  if (!document.getXMLString(payload)) return false;
+  if (!BriselUtils::BuildRequestXml("<q7prefs/>", children, payload)) return false;
   sendMessageFromClient(message, payload, reply);
   return true;
 }
@@ -63,30 +55,29 @@ bool PrefsManagerWrapper::save(bool /*unused*/) {
 
 bool PrefsManagerWrapper::getValue(const std::string& key, const std::string& defaultValue,
                                    std::string& value, bool global) {
-  std::vector<std::pair<std::string, std::string>> children = {{"appID", appID},
-                                                               {"key", key},
-                                                               {"default", defaultValue},
-                                                               {"encrypted", boolText(encrypted)}};
-  if (global) children.emplace_back("global", "true");
+  BriselUtils::XmlChildren children = {{"appID", appID},
+                                       {"key", key},
+                                       {"default", defaultValue},
+                                       {"encrypted", boolText(encrypted)}};
+  if (global) children.push_back({"global", "true"});
   return sendRequest("GetValue", children, value);
 }
 
 bool PrefsManagerWrapper::setValue(const std::string& key, const std::string& value, bool persist,
                                    bool global) {
-  std::vector<std::pair<std::string, std::string>> children = {{"appID", appID},
-                                                               {"key", key},
-                                                               {"value", value},
-                                                               {"encrypted", boolText(encrypted)},
-                                                               {"persist", boolText(persist)}};
-  if (global) children.emplace_back("global", "true");
+  BriselUtils::XmlChildren children = {{"appID", appID},
+                                       {"key", key},
+                                       {"value", value},
+                                       {"encrypted", boolText(encrypted)},
+                                       {"persist", boolText(persist)}};
+  if (global) children.push_back({"global", "true"});
   std::string reply;
   return sendRequest("SetValue", children, reply) && reply == kSuccess;
 }
 
 bool PrefsManagerWrapper::clearPrefCache(bool global) {
-  std::vector<std::pair<std::string, std::string>> children = {{"appID", appID},
-                                                               {"encrypted", boolText(encrypted)}};
-  if (global) children.emplace_back("global", "true");
+  BriselUtils::XmlChildren children = {{"appID", appID}, {"encrypted", boolText(encrypted)}};
+  if (global) children.push_back({"global", "true"});
   std::string reply;
   return sendRequest("ClearPrefCache", children, reply);
 }

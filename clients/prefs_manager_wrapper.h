@@ -6,10 +6,9 @@
 
 #include <map>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "plugin/external_gateway.h"
+#include "utils/xml_builder.h"
 
 namespace BriselUtils {
 class XMLParser;
@@ -82,8 +81,7 @@ class PrefsManagerWrapper {
   // Builds <q7prefs/> with `children` (name, text) in order and sends it as
   // `message`; false, nothing sent and `reply` untouched, when the document
   // cannot be made or a text cannot be written.
-  bool sendRequest(const std::string& message,
-                   const std::vector<std::pair<std::string, std::string>>& children,
+  bool sendRequest(const std::string& message, const BriselUtils::XmlChildren& children,
                    std::string& reply);
   struct Property;
   // The property, or null when the namespace or the property is absent.

@@ -5,6 +5,7 @@
 #include "panel/panel_log.h"
 #include "panel/panel_xml.h"
 #include "panel/tessaly_app_bl_message_processor.h"
+#include "utils/xml_builder.h"
 #include "utils/xml_parser.h"
 
 namespace {
@@ -92,16 +93,10 @@ std::string TessalyAppBLMessageProcessor::processStartDownloadRequest(const std:
   if (!requestAssetId(request, assetId)) return kFailure;
   const std::string authorization = getAuthTokenInternal(true);
 
-  BriselUtils::XMLParser document;
-  void* root = nullptr;
-  void* header = nullptr;
+  BriselUtils::XmlBuilder document("<xmldata></xmldata>");
+  document.add("assetId", assetId);
+  document.setAttribute(document.add("header", authorization), "param", "Authorization");
   std::string xml;
-  if (!document.initWithXMLString("<xmldata></xmldata>") || !document.getRootNode(root) ||
-      !document.addChildToNode("assetId", assetId, root) ||
-      !document.addChildToNode("header", authorization, root, header) ||
-      !document.addAttributeToNode(header, "param", "Authorization") ||
-      !document.getXMLString(xml)) {
-    return kFailure;
-  }
+  if (!document.text(xml)) return kFailure;
   return xml;
 }

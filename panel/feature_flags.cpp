@@ -6,6 +6,7 @@
 #include "panel/panel_log.h"
 #include "panel/panel_xml.h"
 #include "panel/tessaly_app_bl_message_processor.h"
+#include "utils/xml_builder.h"
 #include "utils/xml_parser.h"
 
 namespace {
@@ -90,22 +91,17 @@ void TessalyAppBLMessageProcessor::handleTessalyPanelFeatureState() {
 }
 
 void TessalyAppBLMessageProcessor::HandleMoodshelfFeatureFlagChange() {
-  BriselUtils::XMLParser message;
-  void* root = nullptr;
-  if (!message.initWithXMLString("<xmldata></xmldata>") || !message.getRootNode(root)) return;
-  if (!message.addChildToNode("moodshelfFeatureFlag",
-                              boolText((flags & kMoodshelfFeatureFlag) != 0), root)) {
-    return;
-  }
+  BriselUtils::XmlBuilder message("<xmldata></xmldata>");
+  message.add("moodshelfFeatureFlag", boolText((flags & kMoodshelfFeatureFlag) != 0));
   // A list that does not parse costs the UI only the list; the flag still goes.
   BriselUtils::XMLParser assetTypes;
   void* assetTypesRoot = nullptr;
   if (assetTypes.initWithXMLString(assetTypesXml) && assetTypes.getRootNode(assetTypesRoot) &&
       assetTypesRoot != nullptr) {
-    message.addChildToNode(assetTypesRoot, root);
+    message.attach(assetTypesRoot);
   }
   std::string text;
-  if (message.getXMLString(text)) {
+  if (message.text(text)) {
     sendSyncMessageToApplet(kUiApplet, "1.0", "HandleMoodshelfFeatureFlagChange", text);
   }
 }

@@ -3,7 +3,7 @@
 
 #include "panel/tessaly_app_bl_message_processor.h"
 #include "utils/os_locale.h"
-#include "utils/xml_parser.h"
+#include "utils/xml_builder.h"
 
 namespace {
 
@@ -50,35 +50,23 @@ const char* boolText(bool value) { return value ? "true" : "false"; }
 }  // namespace
 
 std::string TessalyAppBLMessageProcessor::initializeUI() {
-  BriselUtils::XMLParser payload;
-  void* root = nullptr;
-  bool complete = payload.initWithXMLString("<xmldata></xmldata>") && payload.getRootNode(root);
   // The panel's own values go as they are or the payload does not go at all;
   // texts from the container and the localization service always reach the
   // UI, with what XML cannot hold replaced (and logged by the wrapper).
-  auto own = [&](const char* name, const std::string& text) {
-    complete = payload.addChildToNode(name, text, root) && complete;
-  };
-  auto peer = [&](const char* name, const std::string& text, void* parent) {
-    void* added = nullptr;
-    complete = payload.addChildWithPeerText(name, text, parent, added) && complete;
-    return added;
-  };
+  BriselUtils::XmlBuilder payload("<xmldata></xmldata>");
   auto localized = [&](void* parent, const std::string& id, const std::string& text) {
-    void* loc = peer("loc", text, parent);
-    complete = loc != nullptr && payload.addAttributeToNode(loc, "id", id) && complete;
+    payload.setAttribute(payload.addPeerText("loc", text, parent), "id", id);
   };
 
-  peer("tabDisplayName", tabName, root);
+  payload.addPeerText("tabDisplayName", tabName);
   isPrivateCloudAvailable =
       sendSyncMessageToApplet("FilesPanel_BL", "1.0", "IsPrivateCloudAvailable", "");
   // A private cloud keeps the panel usable even where the feature is off.
   const bool panelDisabled = isPrivateCloudAvailable != "true" && !isTessalyPanelEnabled;
-  own("isPanelDisabled", boolText(panelDisabled));
-  own("isOVEPEnabled", boolText(isOVEPEnabled));
+  payload.add("isPanelDisabled", boolText(panelDisabled));
+  payload.add("isOVEPEnabled", boolText(isOVEPEnabled));
 
-  void* strings = nullptr;
-  complete = payload.addChildToNode("localizedStrings", "", root, strings) && complete;
+  void* strings = payload.add("localizedStrings", "");
   const bool anyAssetDownloaded = (flags & kAnyAssetDownloadedYet) != 0;
   for (const FixedText& fixed : kFixedTexts) {
     if (fixed.onlyBeforeFirstDownload && anyAssetDownloaded) continue;
@@ -86,30 +74,24 @@ std::string TessalyAppBLMessageProcessor::initializeUI() {
   }
   for (const auto& [key, text] : localizedStrings) localized(strings, key, text);
 
-  own("initURL", baseURL + kFirstCataloguePage);
-  peer("cpAPIkey", sendSyncMessageToApplet("Q7Container_BL", "1.0", "getQDMClientID", ""), root);
-  peer("userGuid", getUserGuid(), root);
-  peer("accessToken", getAuthTokenInternal(false), root);
+  payload.add("initURL", baseURL + kFirstCataloguePage);
+  payload.addPeerText("cpAPIkey",
+                      sendSyncMessageToApplet("Q7Container_BL", "1.0", "getQDMClientID", ""));
+  payload.addPeerText("userGuid", getUserGuid());
+  payload.addPeerText("accessToken", getAuthTokenInternal(false));
   std::string locale;
   BriselUtils::LocalizationUtils::GetOSLocale(locale);
-  own("locale", locale);
+  payload.add("locale", locale);
 
-  own("moodshelfFeatureFlag", boolText((flags & kMoodshelfFeatureFlag) != 0));
+  payload.add("moodshelfFeatureFlag", boolText((flags & kMoodshelfFeatureFlag) != 0));
   // The UI asks whether to show the first-download hints, hence the inversion.
-  own("isAnyAssetDownloadedYet", boolText(!anyAssetDownloaded));
+  payload.add("isAnyAssetDownloadedYet", boolText(!anyAssetDownloaded));
   const uint32_t oneUpBit = isOVEPEnabled ? kMoodshelfOneUpShownForOVEP : kMoodshelfOneUpShown;
-  own("isMoodshelfOneUpShown", boolText((flags & oneUpBit) != 0));
-  own("storageHostName", storageHostName);
+  payload.add("isMoodshelfOneUpShown", boolText((flags & oneUpBit) != 0));
+  payload.add("storageHostName", storageHostName);
 
   // A broken asset-type text costs the UI only that list: the wrapper logs the
   // refusals and the rest of the payload stands.
-  BriselUtils::XMLParser assetTypes;
-  void* assetTypesRoot = nullptr;
-  assetTypes.initWithXMLString(assetTypesXml);
-  assetTypes.getRootNode(assetTypesRoot);
-  payload.addChildToNode(assetTypesRoot, root);
-
-  std::string text;
-  if (!complete || !payload.getXMLString(text)) return "";
-  return text;
+  payload.addRootOf(assetTypesXml);
+  return payload.text();
 }

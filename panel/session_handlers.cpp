@@ -4,7 +4,7 @@
 
 #include "panel/panel_log.h"
 #include "panel/tessaly_app_bl_message_processor.h"
-#include "utils/xml_parser.h"
+#include "utils/xml_builder.h"
 
 ProcessMessageOutput TessalyAppBLMessageProcessor::SigningOut(const MessageObject& message) {
   PanelLog(30, "Inside SigningOut");
@@ -21,15 +21,9 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::SigningOut(const MessageObjec
 
 ProcessMessageOutput TessalyAppBLMessageProcessor::GetAuthToken(const std::string&) {
   const std::string token = getAuthTokenInternal(true);
-  BriselUtils::XMLParser document;
-  void* root = nullptr;
-  void* header = nullptr;
+  BriselUtils::XmlBuilder document("<xmldata></xmldata>");
+  document.setAttribute(document.add("header", token), "param", "Authorization");
   std::string payload;
-  if (!document.initWithXMLString("<xmldata></xmldata>") || !document.getRootNode(root) ||
-      !document.addChildToNode("header", token, root, header) ||
-      !document.addAttributeToNode(header, "param", "Authorization") ||
-      !document.getXMLString(payload)) {
-    return "<error/>";
-  }
+  if (!document.text(payload)) return "<error/>";
   return sendSyncMessageToApplet("TessalyPanel_UI", "1.0", "AuthToken", payload);
 }

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "utils/xml_builder.h"
 #include "utils/xml_parser.h"
 
 namespace {
@@ -90,11 +91,10 @@ bool MessageObject::IsValidMessageStruct(const MessageStruct* record) {
 }
 
 std::string MessageObject::ConvertToXMLString() const {
-  BriselUtils::XMLParser document;
-  if (!document.initWithXMLString("<command/>")) return "<undefined/>";
   try {
-    void* root = nullptr;
-    document.getRootNode(root);
+    // A field the wrapper refuses (a text XML cannot hold) must not leave a
+    // message that passes for complete.
+    BriselUtils::XmlBuilder document("<command/>");
     const std::pair<const char*, const std::string*> texts[] = {
         {"requestID", &requestID},
         {"targetType", &targetType},
@@ -106,32 +106,24 @@ std::string MessageObject::ConvertToXMLString() const {
         {"sourceInstanceID", &sourceInstanceID},
         {"message", &message},
     };
-    // The wrapper refuses texts that XML cannot hold; a field left out that
-    // way must not pass for a complete message.
-    bool complete = true;
-    for (const auto& [name, value] : texts) {
-      complete = document.addChildToNode(name, *value, root) && complete;
-    }
-    complete = document.addChildToNode("isAsync", boolText(isAsync), root) && complete;
-    complete = document.addChildToNode("enableLog", boolText(enableLog), root) && complete;
-    complete = document.addChildToNode("mainThread", boolText(mainThread), root) && complete;
-    complete = document.addChildToNode("isMsgExternal", boolText(isMsgExternal), root) && complete;
-    void* payloadElement = nullptr;
-    complete = document.addChildToNode("xmlData", "", root, payloadElement) && complete;
+    for (const auto& [name, value] : texts) document.add(name, *value);
+    document.add("isAsync", boolText(isAsync));
+    document.add("enableLog", boolText(enableLog));
+    document.add("mainThread", boolText(mainThread));
+    document.add("isMsgExternal", boolText(isMsgExternal));
 
-    if (complete && !xmlData.empty()) {
-      BriselUtils::XMLParser payload;
-      void* payloadRoot = nullptr;
-      if (payload.initWithXMLString(xmlData) && payload.getRootNode(payloadRoot) &&
-          payloadRoot != nullptr) {
-        complete =
-            document.addChildToNode(payloadRoot, document.getNodeForXQuery("//command/xmlData"));
-      } else {
-        complete = document.setValueForXQuery("//command/xmlData", xmlData);
-      }
+    // A payload that is a document goes in as its root element, anything else
+    // as text.
+    BriselUtils::XMLParser payload;
+    void* payloadRoot = nullptr;
+    if (document.ok() && !xmlData.empty() && payload.initWithXMLString(xmlData) &&
+        payload.getRootNode(payloadRoot) && payloadRoot != nullptr) {
+      document.attach(payloadRoot, document.add("xmlData", ""));
+    } else {
+      document.add("xmlData", xmlData);
     }
     std::string out;
-    if (!complete || !document.getXMLString(out)) return "<undefined/>";
+    if (!document.text(out)) return "<undefined/>";
     return out;
   } catch (const std::exception&) {
     return "<undefined/>";

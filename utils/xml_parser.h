@@ -141,7 +141,8 @@ class XMLParser {
   // False, nothing changed, for a refused name or text.
   bool addAttributeToNode(void* node, const std::string& name, const std::string& value);
   // One addChildToNode(key, value, parent) per entry in key order; the result
-  // of the last one. False, nothing added, for an empty map.
+  // of the last one. False, nothing added, for an empty map and for a map
+  // with any key or value that would be refused: all entries go in or none.
   bool addMapToNode(void* parent, const std::map<std::string, std::string>& map);
   // Replaces the content of the first node selected by `value`, always as
   // text (markup in it is escaped when written): an element's or attribute's

@@ -260,8 +260,17 @@ bool XMLParser::addAttributeToNode(void* node, const std::string& name, const st
 }
 
 bool XMLParser::addMapToNode(void* parent, const std::map<std::string, std::string>& map) {
+  // All entries or none: an entry refused after others went in would leave
+  // the document without it while the call reported the last one's success.
+  for (const auto& [key, value] : map) {
+    // The refused addition logs its own lines and adds nothing.
+    if (!IsXmlName(key) || !IsXmlText(value)) {
+      addChildToNode(key, value, parent);
+      return false;
+    }
+  }
   bool result = false;
-  for (const auto& entry : map) result = addChildToNode(entry.first, entry.second, parent);
+  for (const auto& [key, value] : map) result = addChildToNode(key, value, parent);
   return result;
 }
 

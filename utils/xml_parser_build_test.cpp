@@ -243,6 +243,29 @@ TEST_F(XMLParserTest, DeclaredEncodingIsWrittenAsUTF8) {
   EXPECT_EQ(static_cast<xmlNodePtr>(root)->doc->encoding, nullptr);
 }
 
+// A map goes in whole or not at all, whichever entry is refused: before, the
+// entries ahead of a refused one stayed in the document, and a refused entry
+// ahead of an accepted last one was not even reported.
+TEST_F(XMLParserTest, AMapWithARefusedEntryAddsNothing) {
+  ASSERT_TRUE(load("<a><b>t</b></a>"));
+  void* root = nullptr;
+  ASSERT_TRUE(parser.getRootNode(root));
+  const Map refused[] = {
+      {{"a", "1"}, {"b", "caf\xE9"}},
+      {{"a", "\xC0\xAF"}, {"b", "2"}},
+      {{"a", "1"}, {"p:b", "2"}, {"z", "3"}},
+      {{"a", "1"}, {"b", std::string("x\0y", 3)}},
+  };
+  for (const Map& map : refused) {
+    log.clear();
+    EXPECT_FALSE(parser.addMapToNode(root, map));
+    EXPECT_EQ(xmlOf(root), "<a><b>t</b></a>");
+    // The lines are those of the one refused addition.
+    EXPECT_EQ(lines(), (Lines{{20, "Error in createNodeWithNameAndValue, XML Not initialized."},
+                              {20, "createNodeWithNameAndValue fails inside addChildToNode!"}}));
+  }
+}
+
 TEST_F(XMLParserTest, NamesThatNamespacesCannotHoldAreRefused) {
   ASSERT_TRUE(load("<a><b>t</b></a>"));
   void* root = nullptr;
@@ -486,6 +509,7 @@ TEST(XMLParserRoundTrip, WhatIsBuiltParsesAgainWithTheSameTexts) {
     std::string query;
     std::string expectedName;
     std::string expectedValue = value;
+    Map entries;
     switch (operation) {
       case 0:
         ok = p.addChildToNode(name, value, root);
@@ -504,9 +528,9 @@ TEST(XMLParserRoundTrip, WhatIsBuiltParsesAgainWithTheSameTexts) {
         query = "/r/e/@*[name()='" + name + "']";
         break;
       case 3:
-        ok = p.addMapToNode(root, Map{{name, value}});
-        query = "/r/*[last()]";
-        expectedName = name;
+        // Two entries: one refused entry must keep the other out as well.
+        entries = Map{{name, value}, {random.text(3), random.text(5)}};
+        ok = p.addMapToNode(root, entries);
         break;
       case 4:
         ok = p.addChildWithPeerText(name, value, root);
@@ -535,6 +559,16 @@ TEST(XMLParserRoundTrip, WhatIsBuiltParsesAgainWithTheSameTexts) {
     ++accepted;
     XMLParser again;
     ASSERT_TRUE(again.initWithXMLString(after)) << label << "\n" << after;
+    if (operation == 3) {
+      // Names made of the pieces never equal those of the base document.
+      const Map children = again.getMapFromNode(again.getNodeForXQuery("/r"));
+      for (const auto& [key, text] : entries) {
+        const auto found = children.find(key);
+        ASSERT_NE(found, children.end()) << label << " entry [" << key << "]\n" << after;
+        EXPECT_EQ(found->second, text) << label << " entry [" << key << "]\n" << after;
+      }
+      continue;
+    }
     std::string readBack;
     if (operation == 2 && name.find('\'') != std::string::npos) {
       readBack = again.getAttrsMapOfNode(again.getNodeForXQuery("/r/e"))[name];

@@ -4,16 +4,6 @@
 
 namespace RecordXml {
 
-Writer::Writer(const char* rootLiteral) {
-  void* root = nullptr;
-  if (mParser.initWithXMLString(rootLiteral) && mParser.getRootNode(root)) mRoot = root;
-}
-
-void Writer::addText(const char* name, const std::string& value, void* parent) {
-  if (!ok()) return;
-  mComplete = mParser.addChildToNode(name, value, parent != nullptr ? parent : mRoot);
-}
-
 void Writer::addBool(const char* name, bool value, void* parent) {
   addText(name, value ? "true" : "false", parent);
 }
@@ -22,23 +12,10 @@ void Writer::addInt(const char* name, int value, void* parent) {
   addText(name, std::to_string(value), parent);
 }
 
-void* Writer::addGroup(const char* name, void* parent) {
-  if (!ok()) return nullptr;
-  void* group = nullptr;
-  mComplete = mParser.addChildToNode(name, "", parent != nullptr ? parent : mRoot, group);
-  return mComplete ? group : nullptr;
-}
-
 void Writer::addEntries(const std::map<std::string, std::string>& entries) {
   for (const auto& [key, value] : entries) {
     if (BriselUtils::IsXmlName(key)) addText(key.c_str(), value);
   }
-}
-
-std::string Writer::text() {
-  std::string xml;
-  if (!ok() || !mParser.getXMLString(xml)) return "";
-  return xml;
 }
 
 Reader::Reader(const std::string& xml) : mOk(mParser.initWithXMLString(xml)) {}

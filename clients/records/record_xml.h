@@ -8,40 +8,32 @@
 #include <map>
 #include <string>
 
+#include "utils/xml_builder.h"
 #include "utils/xml_parser.h"
 
 namespace RecordXml {
 
-// Builds a record document. A record travels whole or not at all: once an
-// append is refused (a text XML cannot hold), later appends are skipped and
-// text() is empty, which the container client sends as an empty payload.
-class Writer {
+// Builds a record document on the library's one document builder: a record
+// travels whole or not at all. Once an append is refused (a text XML cannot
+// hold), later appends are skipped and text() is empty, which the container
+// client sends as an empty payload.
+class Writer : public BriselUtils::XmlBuilder {
  public:
   // `rootLiteral` is the empty root, e.g. "<AlertData/>".
-  explicit Writer(const char* rootLiteral);
-
-  // False when the document could not be made or an append was refused.
-  bool ok() const { return mRoot != nullptr && mComplete; }
-  void* root() const { return mRoot; }
+  using XmlBuilder::XmlBuilder;
 
   // Appends <name>value</name> under `parent` (the root when null); an empty
   // value still gives the element.
-  void addText(const char* name, const std::string& value, void* parent = nullptr);
+  void addText(const char* name, const std::string& value, void* parent = nullptr) {
+    add(name, value, parent);
+  }
   void addBool(const char* name, bool value, void* parent = nullptr);
   void addInt(const char* name, int value, void* parent = nullptr);
   // Appends an element without text and returns it (null when not made).
-  void* addGroup(const char* name, void* parent = nullptr);
+  void* addGroup(const char* name, void* parent = nullptr) { return add(name, "", parent); }
   // Appends <key>value</key> under the root for each entry, in key order;
   // an entry whose key cannot name an element is left out.
   void addEntries(const std::map<std::string, std::string>& entries);
-
-  // The whole document as text; empty when ok() is false.
-  std::string text();
-
- private:
-  BriselUtils::XMLParser mParser;
-  void* mRoot = nullptr;
-  bool mComplete = true;
 };
 
 // Reads fields of a record document; every lookup on a text that is not XML
