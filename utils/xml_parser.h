@@ -57,7 +57,8 @@ class XMLParser {
   bool initWithXMLString(const std::string& xml);
 
   // Replaces the file at `path` atomically with the pretty-printed document in
-  // UTF-8. False for an empty path, no document or a failed write; logs nothing.
+  // UTF-8. False for an empty path, no document, one without a root element
+  // (see getXMLString) or a failed write; logs nothing.
   bool writeXMLToFilePathInUTF8(const std::string& path);
 
   // Queries are XPath 1.0 expressions evaluated with the document node as
@@ -93,7 +94,9 @@ class XMLParser {
   // out = the node's qualified name; false, out unchanged, for a nameless node.
   bool getNodeTag(void* node, std::string& out);
 
-  // out = the whole document, pretty-printed, in UTF-8.
+  // out = the whole document, pretty-printed, in UTF-8. False, out unchanged,
+  // also once the document has lost its root element (moved or detached):
+  // what is written always parses again.
   bool getXMLString(std::string& out);
   // out = the node's own XML text, not pretty-printed.
   bool getXMLStringOfNode(void* node, std::string& out);

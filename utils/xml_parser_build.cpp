@@ -42,11 +42,11 @@ xmlAttrPtr plainAttribute(xmlNodePtr element, const std::string& name) {
 }  // namespace
 
 bool XMLParser::getXMLString(std::string& out) {
-  if (document == nullptr) {
+  if (document == nullptr || !serializeDocument(document, out)) {
     LogLine(logger, kLevelFailure, kComponent, "Error in getXMLString");
     return false;
   }
-  return serializeDocument(document, out);
+  return true;
 }
 
 bool XMLParser::writeXMLToFilePathInUTF8(const std::string& path) {

@@ -155,6 +155,34 @@ TEST_F(XMLParserTest, DeletedNodesStayUsable) {
   EXPECT_FALSE(parser.deleteNode(parser.getNodeForXQuery("/")));
 }
 
+// A document whose root element was detached or moved to another parser is
+// a declaration alone, which does not parse: it is not written.
+TEST_F(XMLParserTest, ADocumentWithoutItsRootIsNotWritten) {
+  TempDir dir;
+  const std::string path = dir.file("out.xml");
+  XMLParser target;
+  ASSERT_TRUE(target.initWithXMLString("<t/>"));
+  void* targetRoot = nullptr;
+  ASSERT_TRUE(target.getRootNode(targetRoot));
+  for (const bool moved : {false, true}) {
+    XMLParser source(log.asArg());
+    ASSERT_TRUE(source.initWithXMLString("<a><b>1</b></a>"));
+    void* root = nullptr;
+    ASSERT_TRUE(source.getRootNode(root));
+    ASSERT_TRUE(moved ? target.addChildToNode(root, targetRoot) : source.deleteNode(root));
+    log.clear();
+    std::string out = "kept";
+    EXPECT_FALSE(source.getXMLString(out)) << moved;
+    EXPECT_EQ(out, "kept");
+    EXPECT_EQ(lines(), (Lines{{20, "Error in getXMLString"}})) << moved;
+    EXPECT_FALSE(source.writeXMLToFilePathInUTF8(path)) << moved;
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+  std::string written;
+  ASSERT_TRUE(target.getXMLString(written));
+  EXPECT_NE(written.find("<t>\n  <a>"), std::string::npos) << written;
+}
+
 TEST_F(XMLParserTest, SetValueReplacesChildren) {
   ASSERT_TRUE(load("<a><b>old<c>1</c></b><d k=\"1\"/></a>"));
   void* c = parser.getNodeForXQuery("//c");
@@ -405,8 +433,10 @@ TEST_F(XMLParserTest, PeerTextIsRepairedAndTheRepairLogged) {
 
 // Every building operation, given random names and texts, either refuses and
 // leaves the document as it was, or writes a document that parses again and
-// gives back the names and texts it was given; either way every handle taken
-// before it still reads (the sanitizer build shows any that would not).
+// gives back the names and texts it was given. Detaching or moving any node
+// leaves a document that parses again, or none once the root is gone. Either
+// way every handle taken before it still reads (the sanitizer build shows any
+// that would not).
 class RoundTrip {
  public:
   explicit RoundTrip(unsigned seed) : mRandom(seed) {}
@@ -466,9 +496,13 @@ class RoundTrip {
   std::mt19937 mRandom;
 };
 
+// The written document; the empty text when the parser will not write it,
+// which it may refuse only once the document has lost its root element.
 std::string written(XMLParser& p) {
   std::string out;
-  EXPECT_TRUE(p.getXMLString(out));
+  void* root = nullptr;
+  EXPECT_TRUE(p.getRootNode(root));
+  EXPECT_EQ(p.getXMLString(out), root != nullptr);
   return out;
 }
 
@@ -503,7 +537,7 @@ TEST(XMLParserRoundTrip, WhatIsBuiltParsesAgainWithTheSameTexts) {
     const std::string before = written(p);
     const std::string name = random.text(3);
     const std::string value = random.text(5);
-    const size_t operation = random.pick(6);
+    const size_t operation = random.pick(8);
     bool ok = false;
     // Where the new text is read back, and the name it must carry.
     std::string query;
@@ -538,6 +572,13 @@ TEST(XMLParserRoundTrip, WhatIsBuiltParsesAgainWithTheSameTexts) {
         expectedName = name;
         expectedValue = BriselUtils::ToXmlText(value);
         break;
+      case 6:
+        // Detaching or moving a held node leaves every handle readable.
+        ok = p.deleteNode(held[random.pick(held.size())]);
+        break;
+      case 7:
+        ok = p.addChildToNode(held[random.pick(held.size())], element);
+        break;
       default: {
         const size_t target = random.pick(6);
         ok = p.setValueForXQuery(kTargets[target], value);
@@ -557,8 +598,10 @@ TEST(XMLParserRoundTrip, WhatIsBuiltParsesAgainWithTheSameTexts) {
       continue;
     }
     ++accepted;
+    if (after.empty()) continue;
     XMLParser again;
     ASSERT_TRUE(again.initWithXMLString(after)) << label << "\n" << after;
+    if (operation >= 6) continue;
     if (operation == 3) {
       // Names made of the pieces never equal those of the base document.
       const Map children = again.getMapFromNode(again.getNodeForXQuery("/r"));

@@ -99,6 +99,9 @@ void linkLast(xmlNodePtr node, xmlNodePtr parent) {
 }
 
 bool serializeDocument(xmlDocPtr doc, std::string& out) {
+  // Without its root element (moved to another parser or detached) the text
+  // would be a declaration alone, which no reader takes for a document.
+  if (xmlDocGetRootElement(doc) == nullptr) return false;
   ErrorCapture capture;
   xmlChar* text = nullptr;
   int size = 0;

@@ -61,7 +61,8 @@ bool isMovable(xmlNodePtr node);
 // caller may still hold.
 void linkLast(xmlNodePtr node, xmlNodePtr parent);
 
-// The whole document, pretty-printed, in UTF-8.
+// The whole document, pretty-printed, in UTF-8; false for a document without
+// a root element.
 bool serializeDocument(xmlDocPtr doc, std::string& out);
 // The node's own XML text, not pretty-printed.
 bool serializeNode(xmlNodePtr node, std::string& out);
