@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build, the
 # clang build, the sanitizer build (leak detection on), the thread sanitizer build (the
-# messages the host delivers on threads of its own; any report fails), and the 32-bit
-# layout check of the C boundary header. Fails on the first failure.
+# messages the host delivers on threads of its own; any report fails), the 32-bit layout
+# check of the C boundary header, and a bounded run of every fuzz target. Fails on the
+# first failure.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$ROOT/scripts/install_deps.sh"
@@ -31,5 +32,8 @@ echo "== thread sanitizer build"
 "$ROOT/scripts/build.sh" tsan
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir "$ROOT/build/tsan" --output-on-failure -j "$jobs"
+
+echo "== fuzzing, every target for 30 s"
+"$ROOT/scripts/fuzz.sh" all 30
 
 echo "== all tests passed"
