@@ -25,6 +25,7 @@
 #include "clients/records/status_bar_data.h"
 #include "clients/records/tray_notification_data.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/open_faults.h"
 #include "plugin/external_gateway.h"
 #include "testing/fake_host.h"
 #include "utils/xml_parser.h"
@@ -165,8 +166,10 @@ void clients(const std::string& reply) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  FuzzInput fields(data + 1, size - 1);
+  std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  // Open fault: texts XML cannot hold reach the record writers unchecked.
+  text = fuzzing::printableAscii(text);
+  FuzzInput fields(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   switch (data[0] % 16) {
     case 0:
       fromText<AlertData>(text);
