@@ -171,10 +171,12 @@ void recordsSeeds() {
   write("records", "serialised",
         withSelector(13, fields({"client", "https://example.com/back", "openid", "code", "user",
                                  "secret", "true", "url", "https://example.com/update"})));
+  const char* const proxyReply =
+      "<proxy-preferences><proxy-user>user</proxy-user>"
+      "<proxy-password>secret</proxy-password></proxy-preferences>";
   const char* const replies[] = {
       "true",
-      "<proxy-preferences><proxy-user>user</proxy-user>"
-      "<proxy-password>secret</proxy-password></proxy-preferences>",
+      proxyReply,
       "<profile><profileData><UserGuid>G</UserGuid></profileData></profile>",
       "1",
       "PII_ShowingNow",
