@@ -1,7 +1,6 @@
 /* A host written in C: loads the shared object with dlopen, initializes it,
  * delivers messages, frees the answers it owns and finalizes it. Exits 0 when
  * every step behaved as the boundary promises. */
-#include <dlfcn.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -9,25 +8,16 @@
 #include "include/tessaly_app_bl.h"
 #include "plugin/c_host_support.h"
 
-typedef int (*InitializeFn)(const char*, const InitializationStructure*);
-typedef const char* (*ProcessMessageFn)(const MessageStruct*, FreeOutputFn*);
-typedef int (*FinalizeFn)(const char*);
-
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: %s <shared object>\n", argv[0]);
     return 2;
   }
-  void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-  if (library == NULL) {
-    fprintf(stderr, "dlopen: %s\n", dlerror());
-    return 1;
-  }
-  InitializeFn initializeFn = (InitializeFn)dlsym(library, "initialize");
-  ProcessMessageFn processFn = (ProcessMessageFn)dlsym(library, "processMessage");
-  FinalizeFn finalizeFn = (FinalizeFn)dlsym(library, "finalize");
-  check(initializeFn && processFn && finalizeFn, "entry points resolved");
-  if (failures) return 1;
+  EntryPoints entry;
+  if (!loadEntryPoints(argv[1], &entry)) return 1;
+  InitializeFn initializeFn = entry.initialize;
+  ProcessMessageFn processFn = entry.processMessage;
+  FinalizeFn finalizeFn = entry.finalize;
 
   InitializationStructure table;
   memset(&table, 0, sizeof table);
@@ -55,7 +45,7 @@ int main(int argc, char** argv) {
 
   check(finalizeFn(NULL) == 0, "finalize(NULL) gives 0");
   finalizeFn("shutdown");
-  dlclose(library);
+  dlclose(entry.library);
   if (failures == 0) printf("C host: all checks passed\n");
   return failures == 0 ? 0 : 1;
 }

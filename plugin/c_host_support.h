@@ -1,9 +1,11 @@
 /* What the C hosts of the tests share: a check that counts failures, a log
- * function that counts lines, a send function whose peers never answer, and a
- * record from the UI applet. */
+ * function that counts lines, a send function whose peers never answer, a
+ * record from the UI applet, and the entry points of a loaded shared object.
+ * The helpers are inline, so that a host may use only some of them. */
 #ifndef TESSALY_PLUGIN_C_HOST_SUPPORT_H_
 #define TESSALY_PLUGIN_C_HOST_SUPPORT_H_
 
+#include <dlfcn.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -11,7 +13,7 @@
 
 static int failures = 0;
 
-static void check(int condition, const char* what) {
+static inline void check(int condition, const char* what) {
   if (!condition) {
     fprintf(stderr, "FAILED: %s\n", what);
     ++failures;
@@ -20,8 +22,8 @@ static void check(int condition, const char* what) {
 
 /* A log function that only counts its lines. */
 static int countedLines = 0;
-static void countingLog(int level, const char* module, const char* component, const char* field1,
-                        const char* field2, const char* format, ...) {
+static inline void countingLog(int level, const char* module, const char* component,
+                               const char* field1, const char* field2, const char* format, ...) {
   (void)level;
   (void)module;
   (void)component;
@@ -31,7 +33,7 @@ static void countingLog(int level, const char* module, const char* component, co
   ++countedLines;
 }
 
-static const char* silentSend(const MessageStruct* message, FreeOutputFn* freeSlot) {
+static inline const char* silentSend(const MessageStruct* message, FreeOutputFn* freeSlot) {
   (void)message;
   *freeSlot = NULL;
   return NULL;
@@ -39,7 +41,8 @@ static const char* silentSend(const MessageStruct* message, FreeOutputFn* freeSl
 
 /* A version 2 record from the UI applet to the panel instance; its texts are
  * the caller's. */
-static MessageStruct panelRecord(const char* name, const char* payload, const char* instance) {
+static inline MessageStruct panelRecord(const char* name, const char* payload,
+                                        const char* instance) {
   MessageStruct record;
   memset(&record, 0, sizeof record);
   record.version = 2;
@@ -54,6 +57,36 @@ static MessageStruct panelRecord(const char* name, const char* payload, const ch
   record.xmlData = payload;
   record.enableLog = true;
   return record;
+}
+
+typedef int (*InitializeFn)(const char*, const InitializationStructure*);
+typedef const char* (*ProcessMessageFn)(const MessageStruct*, FreeOutputFn*);
+typedef int (*FinalizeFn)(const char*);
+
+typedef struct EntryPoints {
+  void* library;
+  InitializeFn initialize;
+  ProcessMessageFn processMessage;
+  FinalizeFn finalize;
+} EntryPoints;
+
+/* Loads the shared object and resolves the three entry points; 0, with the
+ * reason on stderr, when it cannot be loaded or an entry point is missing. */
+static inline int loadEntryPoints(const char* path, EntryPoints* out) {
+  memset(out, 0, sizeof *out);
+  out->library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  if (out->library == NULL) {
+    fprintf(stderr, "dlopen: %s\n", dlerror());
+    return 0;
+  }
+  out->initialize = (InitializeFn)dlsym(out->library, "initialize");
+  out->processMessage = (ProcessMessageFn)dlsym(out->library, "processMessage");
+  out->finalize = (FinalizeFn)dlsym(out->library, "finalize");
+  if (!out->initialize || !out->processMessage || !out->finalize) {
+    fprintf(stderr, "entry points missing\n");
+    return 0;
+  }
+  return 1;
 }
 
 #endif /* TESSALY_PLUGIN_C_HOST_SUPPORT_H_ */

@@ -5,7 +5,6 @@
  * record's slot is written, an invalid one's is left alone, every reply the
  * host hands out with its free function is freed exactly once, and nothing
  * crashes. Exits 0 when every check held. */
-#include <dlfcn.h>
 #include <limits.h>
 #include <stdarg.h>
 #include <stdint.h>
@@ -13,11 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "include/tessaly_app_bl.h"
-
-typedef int (*InitializeFn)(const char*, const InitializationStructure*);
-typedef const char* (*ProcessMessageFn)(const MessageStruct*, FreeOutputFn*);
-typedef int (*FinalizeFn)(const char*);
+#include "plugin/c_host_support.h"
 
 static InitializeFn initializeFn;
 static ProcessMessageFn processFn;
@@ -87,15 +82,6 @@ static struct {
   size_t hugeSize;
   int hugeLeft; /* huge replies still to give before the delivery's other sends get null */
 } host = {kReplyOwned, 0, 0, 0};
-
-static int failures = 0;
-
-static void check(int condition, const char* what) {
-  if (!condition) {
-    fprintf(stderr, "FAILED: %s\n", what);
-    ++failures;
-  }
-}
 
 /* Owned replies handed out; an entry is cleared when freed. */
 #define kMaxReplies 65536
@@ -178,20 +164,8 @@ static void hostLog(int level, const char* module, const char* component, const 
 static InitializationStructure table;
 
 static MessageStruct record(const char* name, const char* payload) {
-  MessageStruct m;
-  memset(&m, 0, sizeof m);
-  m.version = 2;
-  m.targetType = "Applet";
-  m.targetID = "TessalyPanel_BL";
-  m.targetVersion = "1.0";
-  m.targetInstanceID = "c-host";
-  m.sourceID = "TessalyPanel_UI";
-  m.sourceVersion = "1.0";
-  m.sourceInstanceID = "ui";
-  m.message = name;
-  m.xmlData = payload;
+  MessageStruct m = panelRecord(name, payload, "c-host");
   m.requestID = "request-1";
-  m.enableLog = true;
   return m;
 }
 
@@ -272,18 +246,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const char* name = argv[2];
-  void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-  if (library == NULL) {
-    fprintf(stderr, "dlopen: %s\n", dlerror());
-    return 1;
-  }
-  initializeFn = (InitializeFn)dlsym(library, "initialize");
-  processFn = (ProcessMessageFn)dlsym(library, "processMessage");
-  finalizeFn = (FinalizeFn)dlsym(library, "finalize");
-  if (!initializeFn || !processFn || !finalizeFn) {
-    fprintf(stderr, "entry points missing\n");
-    return 1;
-  }
+  EntryPoints entry;
+  if (!loadEntryPoints(argv[1], &entry)) return 1;
+  initializeFn = entry.initialize;
+  processFn = entry.processMessage;
+  finalizeFn = entry.finalize;
   memset(&table, 0, sizeof table);
   table.sendMessage = hostSend;
   table.logMessage = hostLog;
@@ -358,7 +325,7 @@ int main(int argc, char** argv) {
   } else {
     check(freedCount == handedOut, "every reply the host handed out was freed");
   }
-  dlclose(library);
+  dlclose(entry.library);
   if (failures == 0) {
     printf("misbehaving host %s: all checks passed, %d replies handed out\n", name, handedOut);
   }
