@@ -186,10 +186,10 @@ void deliver(const std::string& name, const std::string& payload) {
 Flags flagsFrom(const std::string& bytes) {
   static const int kVersions[] = {2, 1, 0, -1, 3, INT_MAX};
   Flags flags;
-  flags.isAsync = static_cast<unsigned char>(byteOf(bytes, 0) & 1);
-  flags.enableLog = static_cast<unsigned char>(byteOf(bytes, 1) & 1);
-  flags.mainThread = static_cast<unsigned char>(byteOf(bytes, 2) & 1);
-  flags.isMsgExternal = static_cast<unsigned char>(byteOf(bytes, 3) & 1);
+  flags.isAsync = static_cast<unsigned char>(byteOf(bytes, 0));
+  flags.enableLog = static_cast<unsigned char>(byteOf(bytes, 1));
+  flags.mainThread = static_cast<unsigned char>(byteOf(bytes, 2));
+  flags.isMsgExternal = static_cast<unsigned char>(byteOf(bytes, 3));
   flags.version = kVersions[byteOf(bytes, 4) % (sizeof kVersions / sizeof kVersions[0])];
   return flags;
 }

@@ -7,6 +7,7 @@
 //
 // Input: the first byte picks the surface, the rest is its text; where a
 // surface takes several texts they are fields (see fuzz_input.h).
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -65,7 +66,10 @@ void roundTrip(const Record& record) {
   }
   if (written.empty()) return;
   const std::string again = Record(written).toXmlString();
-  if (again != written) fail("a record read back from its own text writes different text");
+  if (again != written) {
+    std::fprintf(stderr, "first written:\n%s\nthen:\n%s\n", written.c_str(), again.c_str());
+    fail("a record read back from its own text writes different text");
+  }
 }
 
 template <typename Record>
@@ -167,7 +171,8 @@ void clients(const std::string& reply) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  // Open fault: texts XML cannot hold reach the record writers unchecked.
+  // Open fault: a record writer leaves out the element of a field XML cannot
+  // hold and writes the rest.
   text = fuzzing::printableAscii(text);
   FuzzInput fields(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   switch (data[0] % 16) {

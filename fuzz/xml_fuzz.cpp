@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "fuzz/open_faults.h"
 #include "fuzz/scratch_files.h"
 #include "utils/xml_parser.h"
 
@@ -61,12 +60,7 @@ class Session {
   void step(const std::string& field) {
     const unsigned first = byteOf(field, 1);
     const unsigned second = byteOf(field, 2);
-    std::string text = field.size() > 3 ? field.substr(3) : std::string();
-    // Open faults: the building operations take text that is not UTF-8
-    // (overlong forms) and names with prefixes.
-    if (std::string("catps").find(opcode(field)) != std::string::npos) {
-      text = fuzzing::withoutColons(fuzzing::printableAscii(text, std::string(1, kPartSeparator)));
-    }
+    const std::string text = field.size() > 3 ? field.substr(3) : std::string();
     XMLParser& parser = *mParsers[first & 1];
     void* node = kept(first >> 1);
     void* other = kept(second);
@@ -77,10 +71,7 @@ class Session {
         checkDocument(parser, "a document parsed strictly does not parse again");
         break;
       case 'P':
-        // Open faults: the lenient parse hands out text that is not UTF-8, and
-        // keeps names with undeclared prefixes, which no strict parse takes.
-        parser.initWithXMLPath(fuzzing::writeScratchFile(
-            "document.xml", fuzzing::withoutColons(fuzzing::printableAscii(text))));
+        parser.initWithXMLPath(fuzzing::writeScratchFile("document.xml", text));
         checkDocument(parser, "a document parsed leniently does not parse again");
         break;
       case 'X':

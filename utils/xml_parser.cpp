@@ -26,6 +26,7 @@ const char kInternalSubsetRefused[] =
     "documents with an internal DTD subset (<!DOCTYPE ... [ ... ]>) are not accepted";
 const char kNulRefused[] = "the text holds a NUL byte before its end";
 const char kNotXmlTextRefused[] = "the document holds text that is not well-formed UTF-8";
+const char kUndeclaredPrefixRefused[] = "the document holds a name whose prefix is not declared";
 
 struct ParseState {
   bool internalSubsetSeen = false;
@@ -73,13 +74,37 @@ bool nodeHoldsXmlText(xmlNodePtr node) {
   return node->type == XML_ENTITY_REF_NODE || isXmlText(node->content);
 }
 
+// A name the recovering parse kept with its prefix because no namespace
+// declares it; written back, no strict parse takes it.
+bool hasUndeclaredPrefix(const xmlChar* name, xmlNsPtr ns) {
+  return ns == nullptr && name != nullptr && xmlStrchr(name, ':') != nullptr;
+}
+
+bool namesAreDeclared(xmlNodePtr node) {
+  if (node->type != XML_ELEMENT_NODE) return true;
+  if (hasUndeclaredPrefix(node->name, node->ns)) return false;
+  for (xmlAttrPtr attr = node->properties; attr != nullptr; attr = attr->next) {
+    if (hasUndeclaredPrefix(attr->name, attr->ns)) return false;
+  }
+  return true;
+}
+
 // The recovering parse copies bytes it cannot decode into the tree as they
-// are; a document that holds any is refused, so that every text the wrapper
-// hands out is UTF-8.
-bool holdsOnlyXmlText(xmlDocPtr doc) {
+// are, and keeps names whose prefix no namespace declares; a document that
+// holds any is refused, so that every text the wrapper hands out is UTF-8
+// and every document it writes parses again. False, the reason in `error`,
+// when it holds any.
+bool recoveredTreeIsSound(xmlDocPtr doc, std::string& error) {
   xmlNodePtr node = doc->children;
   while (node != nullptr) {
-    if (node->type != XML_DTD_NODE && !nodeHoldsXmlText(node)) return false;
+    if (node->type != XML_DTD_NODE && !nodeHoldsXmlText(node)) {
+      error = kNotXmlTextRefused;
+      return false;
+    }
+    if (!namesAreDeclared(node)) {
+      error = kUndeclaredPrefixRefused;
+      return false;
+    }
     if (node->type == XML_ELEMENT_NODE && node->children != nullptr) {
       node = node->children;
       continue;
@@ -207,9 +232,8 @@ bool XMLParser::parseInto(const std::string& bytes, bool lenient, std::string& e
   } else if (!ok || (!lenient && capture.hasError())) {
     ok = false;
     error = capture.hasError() ? capture.description() : "the document could not be parsed";
-  } else if (lenient && !holdsOnlyXmlText(doc)) {
+  } else if (lenient && !recoveredTreeIsSound(doc, error)) {
     ok = false;
-    error = kNotXmlTextRefused;
   }
   if (!ok) {
     if (doc != nullptr) xmlFreeDoc(doc);

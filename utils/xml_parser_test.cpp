@@ -137,6 +137,32 @@ TEST_F(XMLParserTest, LenientFileParseHandsOutOnlyUtf8) {
   }
 }
 
+TEST_F(XMLParserTest, LenientFileParseRefusesNamesWithUndeclaredPrefixes) {
+  TempDir dir;
+  struct Case {
+    const char* label;
+    const char* content;
+    bool parses;
+  };
+  const Case cases[] = {
+      {"element", "<a><p:b/></a>", false},
+      {"root element", "<p:a/>", false},
+      {"attribute", "<a p:k=\"1\"/>", false},
+      {"declared prefix", "<a xmlns:p=\"urn:p\"><p:b p:k=\"1\"/></a>", true},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.file("case.xml");
+    writeFile(path, c.content);
+    XMLParser p;
+    EXPECT_EQ(p.initWithXMLPath(path), c.parses) << c.label;
+    if (!c.parses) continue;
+    std::string text;
+    ASSERT_TRUE(p.getXMLString(text)) << c.label;
+    XMLParser again;
+    EXPECT_TRUE(again.initWithXMLString(text)) << c.label;
+  }
+}
+
 // Documents that would make the library expand entities without bound, or
 // read local files, must fail to parse.
 std::vector<std::string> hostileDocuments(const std::string& secretPath) {
