@@ -33,7 +33,7 @@ char gCurrent[4096];
 
 }  // namespace
 
-#ifdef TESSALY_SANITIZED
+#ifdef TESSALY_ADDRESS_SANITIZER
 // The sanitizer's own bound on the process's memory; options from the
 // environment still add to it.
 extern "C" const char* __asan_default_options() { return "hard_rss_limit_mb=3072"; }
@@ -80,10 +80,10 @@ bool replay(const std::filesystem::path& path) {
 
 int main(int argc, char** argv) {
   signal(SIGALRM, onAlarm);
-#ifndef TESSALY_SANITIZED
-  // Without the sanitizer's reserved shadow memory the address space can be
-  // capped, so that an input that would exhaust memory fails at once
-  // instead of swapping; under the sanitizer its hard_rss_limit_mb does that.
+#ifndef TESSALY_SHADOW_MEMORY
+  // Without a sanitizer's reserved shadow memory the address space can be
+  // capped, so that an input that would exhaust memory fails at once instead
+  // of swapping; under AddressSanitizer its hard_rss_limit_mb does that.
   const rlim_t bound = static_cast<rlim_t>(kMemoryBoundMb + 1024) << 20;
   rlimit limit{bound, bound};
   setrlimit(RLIMIT_AS, &limit);
