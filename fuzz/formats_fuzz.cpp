@@ -10,7 +10,6 @@
 #include <string>
 
 #include "fuzz/fuzz_input.h"
-#include "fuzz/open_faults.h"
 #include "fuzz/scratch_files.h"
 #include "utils/regex_gzip.h"
 #include "utils/string_encodings.h"
@@ -111,21 +110,15 @@ void numbers(const std::string& data) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
-  // Open faults: the property-list reader aborts on a NUL in a string, its
-  // nesting guard does not see comments, and a small binary list can expand
-  // without bound.
-  const bool plistFault = rest.find('\0', rest.find('<')) != std::string::npos ||
-                          rest.find("bplist") != std::string::npos ||
-                          rest.find("<!--") != std::string::npos;
   switch (data[0] % 7) {
     case 0:
       gunzip(rest);
       break;
     case 1:
-      if (!plistFault) bundle(rest);
+      bundle(rest);
       break;
     case 2:
-      if (!plistFault) machImage(rest);
+      machImage(rest);
       break;
     case 3:
       base64(rest);

@@ -9,6 +9,7 @@
 // surface takes several texts they are fields (see fuzz_input.h).
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,6 @@
 #include "clients/records/status_bar_data.h"
 #include "clients/records/tray_notification_data.h"
 #include "fuzz/fuzz_input.h"
-#include "fuzz/open_faults.h"
 #include "plugin/external_gateway.h"
 #include "testing/fake_host.h"
 #include "utils/xml_parser.h"
@@ -95,6 +95,15 @@ void alertFields(FuzzInput& input) {
                            &record.receiver.id};
   for (std::string* field : fields) *field = input.field();
   roundTrip(record);
+  const std::string written = record.toXmlString();
+  if (written.empty()) return;
+  const AlertData read(written);
+  const std::string* readFields[] = {&read.titleText, &read.alertText, &read.onActionMessage,
+                                     &read.context,   &read.okText,    &read.cancelText,
+                                     &read.receiver.id};
+  for (size_t i = 0; i < std::size(fields); ++i) {
+    if (*fields[i] != *readFields[i]) fail("a written record lost or changed a field's text");
+  }
 }
 
 void serialisedOnly(FuzzInput& input) {
@@ -155,10 +164,13 @@ void clients(const std::string& reply) {
   commandCentre.sendMessageToCmdCntr("fuzz.message", reply, "fuzz", "1.0", "");
 
   // The container's commands carry documents; the command centre's carry
-  // plain texts such as an application's specifier.
+  // plain texts such as an application's specifier. Some commands pass the
+  // reply on as it is, as far as a C text holds it: up to its first NUL.
+  const std::string passedOn(reply.c_str());
   for (const testhost::HostMessage& message : host.messagesTo(kContainerID)) {
     const bool document = !message.xmlData.empty() && message.xmlData[0] == '<';
-    if (document && message.xmlData != reply && !parses(message.xmlData)) {
+    if (document && message.xmlData != passedOn && !parses(message.xmlData)) {
+      std::fprintf(stderr, "%s:\n%s\n", message.message.c_str(), message.xmlData.c_str());
       fail("a client sent a payload that does not parse");
     }
   }
@@ -170,10 +182,7 @@ void clients(const std::string& reply) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  // Open fault: a record writer leaves out the element of a field XML cannot
-  // hold and writes the rest.
-  text = fuzzing::printableAscii(text);
+  const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   FuzzInput fields(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   switch (data[0] % 16) {
     case 0:

@@ -67,7 +67,9 @@ class Session {
     const auto [name, value] = splitParts(text);
     switch (opcode(field)) {
       case 'S':
-        parser.initWithXMLString(text);
+        if (parser.initWithXMLString(text) && text.find('\0') != std::string::npos) {
+          fail("a text with a NUL byte before its end parsed as a document");
+        }
         checkDocument(parser, "a document parsed strictly does not parse again");
         break;
       case 'P':
