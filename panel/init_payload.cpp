@@ -58,9 +58,17 @@ std::string TessalyAppBLMessageProcessor::initializeUI() {
     payload.setAttribute(payload.addPeerText("loc", text, parent), "id", id);
   };
 
-  payload.addPeerText("tabDisplayName", tabName);
+  // Every request goes out, in its order, before a member is read: no view
+  // exists yet to be told of a user context or cloud list that the host
+  // delivers while one of them waits, so the payload must carry it.
   isPrivateCloudAvailable =
       sendSyncMessageToApplet("FilesPanel_BL", "1.0", "IsPrivateCloudAvailable", "");
+  const std::string clientID =
+      sendSyncMessageToApplet("Q7Container_BL", "1.0", "getQDMClientID", "");
+  const std::string userGuid = getUserGuid();
+  const std::string accessToken = getAuthTokenInternal(false);
+
+  payload.addPeerText("tabDisplayName", tabName);
   // A private cloud keeps the panel usable even where the feature is off.
   const bool panelDisabled = isPrivateCloudAvailable != "true" && !isTessalyPanelEnabled;
   payload.add("isPanelDisabled", boolText(panelDisabled));
@@ -75,10 +83,9 @@ std::string TessalyAppBLMessageProcessor::initializeUI() {
   for (const auto& [key, text] : localizedStrings) localized(strings, key, text);
 
   payload.add("initURL", baseURL + kFirstCataloguePage);
-  payload.addPeerText("cpAPIkey",
-                      sendSyncMessageToApplet("Q7Container_BL", "1.0", "getQDMClientID", ""));
-  payload.addPeerText("userGuid", getUserGuid());
-  payload.addPeerText("accessToken", getAuthTokenInternal(false));
+  payload.addPeerText("cpAPIkey", clientID);
+  payload.addPeerText("userGuid", userGuid);
+  payload.addPeerText("accessToken", accessToken);
   std::string locale;
   BriselUtils::LocalizationUtils::GetOSLocale(locale);
   payload.add("locale", locale);

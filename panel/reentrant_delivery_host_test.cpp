@@ -73,6 +73,18 @@ Strings UiMessages(const std::vector<testhost::HostMessage>& sent) {
   return out;
 }
 
+// The feature state the start-up payload of every "INIT" carried, in order.
+Strings StartUpFeatureState(const std::vector<testhost::HostMessage>& sent) {
+  Strings out;
+  for (const testhost::HostMessage& m : sent) {
+    if (m.message != "INIT") continue;
+    out.push_back("disabled " + testhost::ValueAt(m.xmlData, "/xmldata/isPanelDisabled") +
+                  ", shared library " +
+                  testhost::ValueAt(m.xmlData, "/xmldata/moodshelfFeatureFlag"));
+  }
+  return out;
+}
+
 struct Case {
   const char* what;
   const char* fileSync;       // what FilesPanel_BL reports
@@ -239,6 +251,28 @@ const std::vector<Case>& Cases() {
        {},
        &FreeUserEvents,
        {"icons,A1"}},
+      // No view exists yet to be told of a user context that comes while the
+      // start-up payload is built, so the payload must carry it.
+      {"a user context delivered while the start-up payload asks for the client id is in it",
+       "on",
+       {},
+       {"Init", "<data/>"},
+       "Q7Container_BL",
+       "getQDMClientID",
+       {"UserContextData", UserContext(true, false)},
+       {},
+       &StartUpFeatureState,
+       {"disabled true, shared library true"}},
+      {"a user context delivered while the start-up payload asks for the profile is in it",
+       "on",
+       {},
+       {"Init", "<data/>"},
+       "Q7Container_BL",
+       "GetUserProfileXml",
+       {"UserContextData", UserContext(true, false)},
+       {},
+       &StartUpFeatureState,
+       {"disabled true, shared library true"}},
       {"a second shared-library download while the one-up flag is written writes it once",
        "on",
        {{"UserContextData", UserContext(true, true)}},

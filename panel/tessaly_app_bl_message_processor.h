@@ -91,9 +91,10 @@ class TessalyAppBLMessageProcessor : public ProcessMessageManager {
   ProcessMessageOutput OnUIQuit(const MessageObject& message);
   // Asks the host core to load the UI applet; the reply is dropped.
   void loadUIApplet();
-  // The "INIT" document for the UI applet, with root `xmldata`. Texts from
-  // peers are repaired where XML cannot hold them; the empty text when one of
-  // the panel's own elements cannot be written.
+  // The "INIT" document for the UI applet, with root `xmldata`. Its four
+  // requests go out first, so the members are read as they stand after them.
+  // Texts from peers are repaired where XML cannot hold them; the empty text
+  // when one of the panel's own elements cannot be written.
   std::string initializeUI();
 
   // Browse analytics: each records one event and never rejects a payload,
