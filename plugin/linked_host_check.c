@@ -57,6 +57,11 @@ int main(void) {
   check(kLogMessageFnPtr == NULL && briselUtilsLogMessageFnPtr == NULL && briselUtilsLogger == NULL,
         "the log targets are null at load");
 
+  /* initialize hands the utility library the host's log function and no
+   * logger object: that null must reach the host's copy of the global too. */
+  static int marker;
+  briselUtilsLogger = &marker;
+
   InitializationStructure table;
   memset(&table, 0, sizeof table);
   table.sendMessage = silentSend;
@@ -69,6 +74,7 @@ int main(void) {
   check(kLogMessageFnPtr == hostLog, "the host reads the log function initialize stored");
   check(briselUtilsLogMessageFnPtr == hostLog,
         "the host reads the utility library's log function after SetLogger");
+  check(briselUtilsLogger == NULL, "the host reads the logger object SetLogger cleared");
 
   /* The library's writes reached the host; now the host's writes must reach
    * the library. */
