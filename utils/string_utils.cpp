@@ -218,23 +218,37 @@ int SplitStrings(std::vector<std::string>& out, const std::string& text,
 int SplitStrings(std::vector<std::string>& out, const std::string& text,
                  const std::vector<std::string>& delimiters) {
   const size_t sizeBefore = out.size();
-  out.push_back(text);
-  // Every restart appends a strictly shorter non-empty rest, so this ends.
-  bool restart = true;
-  while (restart) {
-    restart = false;
-    const std::string remaining = out.back();
-    for (const std::string& delimiter : delimiters) {
+  // The remaining text is always the tail of `text` from `start`, so it is
+  // walked by position instead of copied for each piece. Each delimiter's
+  // first occurrence in it is searched for again only once the tail has
+  // moved past it, so the whole split reads the text once per delimiter.
+  std::vector<size_t> next(delimiters.size(), 0);
+  std::vector<bool> searched(delimiters.size(), false);
+  size_t start = 0;
+  for (;;) {
+    size_t end = std::string::npos;
+    bool restart = false;
+    for (size_t k = 0; k < delimiters.size() && !restart; ++k) {
+      const std::string& delimiter = delimiters[k];
       if (delimiter.empty()) continue;
-      const size_t pos = remaining.find(delimiter);
-      if (pos == std::string::npos) continue;
-      out.back() = remaining.substr(0, pos);
-      std::string after = remaining.substr(pos + delimiter.size());
-      if (!after.empty()) {
-        out.push_back(std::move(after));
-        restart = true;
-        break;
+      if (!searched[k] || next[k] < start) {
+        next[k] = text.find(delimiter, start);
+        searched[k] = true;
       }
+      if (next[k] == std::string::npos) continue;
+      // The piece ends at this delimiter; when nothing follows it, a later
+      // delimiter of the list may still end the piece earlier.
+      end = next[k];
+      restart = end + delimiter.size() < text.size();
+      if (restart) {
+        out.push_back(text.substr(start, end - start));
+        start = end + delimiter.size();
+      }
+    }
+    if (!restart) {
+      out.push_back(end == std::string::npos ? text.substr(start)
+                                             : text.substr(start, end - start));
+      break;
     }
   }
   return static_cast<int>(out.size() - sizeBefore);

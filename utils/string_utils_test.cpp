@@ -334,6 +334,13 @@ TEST(StringUtilsSplit, DelimiterListAppendsWithoutTrailingEmptyPiece) {
       {",a", {","}, {"", "a"}},
       {"a,b", {"", ","}, {"a", "b"}},
       {"abc", {}, {"abc"}},
+      // A delimiter that only ends the text lets a later one end the piece.
+      {"x;y,z,", {",", ";"}, {"x;y", "z"}},
+      {"a,b;", {";", ","}, {"a", "b"}},
+      {"a;;", {";"}, {"a", ""}},
+      {"a--b-c", {"--", "-"}, {"a", "b", "c"}},
+      {"a-b--c", {"--", "-"}, {"a-b", "c"}},
+      {"aaa", {"aa"}, {"", "a"}},
   };
   for (const Case& c : cases) {
     Pieces out = {"kept"};
@@ -343,6 +350,20 @@ TEST(StringUtilsSplit, DelimiterListAppendsWithoutTrailingEmptyPiece) {
     expected.insert(expected.end(), c.expected.begin(), c.expected.end());
     EXPECT_EQ(out, expected) << c.text;
   }
+}
+
+TEST(StringUtilsSplit, DelimiterListSplitsALongTextIntoEveryPiece) {
+  // The first delimiter of the list never occurs, so every piece is ended by
+  // the second one.
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += std::to_string(i % 10) + ",";
+  text += "end";
+  Pieces out;
+  EXPECT_EQ(SplitStrings(out, text, Pieces{";", ","}), 100001);
+  ASSERT_EQ(out.size(), 100001u);
+  EXPECT_EQ(out[0], "0");
+  EXPECT_EQ(out[99999], "9");
+  EXPECT_EQ(out[100000], "end");
 }
 
 TEST(StringUtilsCombine, JoinsWithSeparatorBetweenNeighbours) {
