@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -18,14 +19,28 @@ namespace BriselUtils {
 namespace FileUtils {
 namespace {
 
+constexpr const char* kNotRegular = "not a regular file";
+
 // A descriptor of the regular file at `path` with its size; -1 for anything
-// else. Non-blocking, so that a FIFO cannot stall the open itself.
-int openRegularFile(const std::string& path, uint64_t& size) {
-  if (path.empty()) return -1;
+// else, with the reason in `error`. Non-blocking, so that a FIFO cannot stall
+// the open itself.
+int openRegularFile(const std::string& path, uint64_t& size, const char*& error) {
+  if (path.empty()) {
+    error = std::strerror(ENOENT);
+    return -1;
+  }
+  if (path.find('\0') != std::string::npos) {
+    error = "the path holds a NUL byte";
+    return -1;
+  }
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return -1;
+  }
   struct stat status;
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) {
+    error = kNotRegular;
     close(fd);
     return -1;
   }
@@ -46,12 +61,16 @@ ssize_t readUpTo(int fd, char* buffer, size_t count) {
   return static_cast<ssize_t>(done);
 }
 
-bool readWhole(const std::string& path, size_t maxBytes, std::string& out) {
+constexpr const char* kTooLarge = "the file is too large to be read whole";
+constexpr const char* kNoMemory = "not enough memory to read the file";
+
+bool readWhole(const std::string& path, size_t maxBytes, std::string& out, const char*& error) {
   const size_t limit = std::min(maxBytes, kMaxFileReadBytes);
   uint64_t size = 0;
-  const int fd = openRegularFile(path, size);
+  const int fd = openRegularFile(path, size, error);
   if (fd < 0) return false;
   bool ok = size <= limit;
+  if (!ok) error = kTooLarge;
   std::string bytes;
   if (ok) {
     // One byte more than the limit tells a file that grew since its size
@@ -60,6 +79,7 @@ bool readWhole(const std::string& path, size_t maxBytes, std::string& out) {
       bytes.resize(static_cast<size_t>(size) + 1);
       const ssize_t n = readUpTo(fd, bytes.data(), bytes.size());
       ok = n >= 0 && static_cast<size_t>(n) <= limit;
+      if (!ok) error = n < 0 ? std::strerror(errno) : kTooLarge;
       if (ok) {
         bytes.resize(static_cast<size_t>(n));
         if (static_cast<size_t>(n) == size + 1) {
@@ -69,10 +89,12 @@ bool readWhole(const std::string& path, size_t maxBytes, std::string& out) {
             const ssize_t more = readUpTo(fd, chunk, sizeof chunk);
             if (more <= 0) {
               ok = more == 0;
+              if (!ok) error = std::strerror(errno);
               break;
             }
             if (static_cast<size_t>(more) > limit - bytes.size()) {
               ok = false;
+              error = kTooLarge;
               break;
             }
             bytes.append(chunk, static_cast<size_t>(more));
@@ -81,6 +103,7 @@ bool readWhole(const std::string& path, size_t maxBytes, std::string& out) {
       }
     } catch (const std::bad_alloc&) {
       ok = false;
+      error = kNoMemory;
     }
   }
   close(fd);
@@ -90,7 +113,8 @@ bool readWhole(const std::string& path, size_t maxBytes, std::string& out) {
 
 bool readPrefix(const std::string& path, size_t count, std::string& out) {
   uint64_t size = 0;
-  const int fd = openRegularFile(path, size);
+  const char* error = nullptr;
+  const int fd = openRegularFile(path, size, error);
   if (fd < 0) return false;
   const uint64_t wanted = std::min<uint64_t>(size, count);
   bool ok = wanted <= kMaxFileReadBytes;
@@ -184,7 +208,18 @@ bool utf16WithBomToUtf8(const std::string& bytes, std::string& out) {
 }  // namespace
 
 bool readWholeFile(const std::string& path, size_t maxBytes, std::string& out) {
-  return noThrow(false, [&] { return readWhole(path, maxBytes, out); });
+  std::string ignored;
+  return readWholeFile(path, maxBytes, out, ignored);
+}
+
+bool readWholeFile(const std::string& path, size_t maxBytes, std::string& out, std::string& error) {
+  const char* reason = kNoMemory;
+  if (noThrow(false, [&] { return readWhole(path, maxBytes, out, reason); })) return true;
+  noThrow(false, [&] {
+    error = reason;
+    return true;
+  });
+  return false;
 }
 
 bool readFilePrefix(const std::string& path, size_t count, std::string& out) {

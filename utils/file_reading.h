@@ -18,8 +18,14 @@ constexpr size_t kMaxFileReadBytes = 64u << 20;
 // at most `maxBytes` (and at most kMaxFileReadBytes). The file is opened
 // without blocking and anything but a regular file (a FIFO, a device, a
 // folder, a socket) is refused. False, out unchanged, for that, a missing or
-// unreadable file, a larger one, or memory that cannot be had.
+// unreadable file, a larger one, a path that holds a NUL byte (it would name
+// another file), or memory that cannot be had.
 bool readWholeFile(const std::string& path, size_t maxBytes, std::string& out);
+
+// readWholeFile that also says why it failed: on false, error = a short
+// description (the system's text for a failed open or read, "not a regular
+// file", ...); error is left alone on success.
+bool readWholeFile(const std::string& path, size_t maxBytes, std::string& out, std::string& error);
 
 // out = the first min(size, count) bytes of the regular file at `path`, with
 // zero bytes where the file turns out shorter than its size said. False, out

@@ -519,7 +519,13 @@ bool HideDirectoryAtPath(const std::string& path, void* logger) {
     if (!hiddenListEntry(path, listPath, name)) return true;
     std::string text;
     std::vector<std::string> lines;
-    if (readWholeFile(listPath, kMaxFileReadBytes, text)) lines = splitLines(text);
+    // A list that is there but cannot be read stays as it is: a list made
+    // from nothing would drop every other name it holds.
+    struct stat status;
+    if (::lstat(listPath.c_str(), &status) == 0) {
+      if (!readWholeFile(listPath, kMaxFileReadBytes, text)) return true;
+      lines = splitLines(text);
+    }
     if (std::find(lines.begin(), lines.end(), name) == lines.end()) {
       lines.push_back(name);
       CreateFileWithContentAtPath(listPath, joinLines(lines), nullptr);

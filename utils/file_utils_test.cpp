@@ -12,12 +12,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "testing/recording_logger.h"
+#include "utils/file_reading.h"
 #include "utils/file_utils_test_fixture.h"
 
 namespace BriselUtils {
@@ -375,6 +377,43 @@ TEST_F(FileUtilsTest, UnhideRemovesAListThatBecomesEmpty) {
   EXPECT_EQ(read("parent/.hidden"), "secret\n");
   EXPECT_TRUE(UnHideDirectoryAtPath(at("parent/secret"), nullptr));
   EXPECT_FALSE(exists("parent/.hidden"));
+}
+
+// Hiding rewrites the parent's list; one it cannot read is not replaced by a
+// list of one name.
+TEST_F(FileUtilsTest, HideLeavesAHiddenListItCannotReadAsItIs) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    std::function<bool(const struct stat&)> unchanged;
+  };
+  const std::vector<Case> cases = {
+      {"larger than a read takes",
+       [](const std::string& list) {
+         std::ofstream(list) << "other\n";
+         ASSERT_EQ(truncate(list.c_str(), static_cast<off_t>(kMaxFileReadBytes) + 1), 0);
+       },
+       [](const struct stat& st) {
+         return S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(kMaxFileReadBytes) + 1;
+       }},
+      {"a FIFO", [](const std::string& list) { ASSERT_EQ(mkfifo(list.c_str(), 0644), 0); },
+       [](const struct stat& st) { return S_ISFIFO(st.st_mode); }},
+      {"a dangling link",
+       [](const std::string& list) { ASSERT_EQ(symlink("nowhere", list.c_str()), 0); },
+       [](const struct stat& st) { return S_ISLNK(st.st_mode); }},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const std::string parent = "parent" + std::to_string(i);
+    makeFolder(parent + "/secret");
+    const std::string list = at(parent + "/.hidden");
+    c.make(list);
+    EXPECT_TRUE(HideDirectoryAtPath(at(parent + "/secret"), mLog.asArg())) << c.name;
+    struct stat st;
+    ASSERT_EQ(lstat(list.c_str(), &st), 0) << c.name;
+    EXPECT_TRUE(c.unchanged(st)) << c.name;
+  }
+  EXPECT_TRUE(mLog.lines().empty());
 }
 
 TEST_F(FileUtilsTest, FolderActionsOnMissingFoldersLogAndFail) {

@@ -1,16 +1,13 @@
 #include "utils/xml_parser.h"
 
-#include <fcntl.h>
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <exception>
 
+#include "utils/file_reading.h"
 #include "utils/logging.h"
 #include "utils/xml_parser_internal.h"
 #include "utils/xml_text.h"
@@ -117,44 +114,6 @@ bool recoveredTreeIsSound(xmlDocPtr doc, std::string& error) {
   return true;
 }
 
-bool readWholeFile(const std::string& path, std::string& bytes, std::string& error) {
-  if (path.find('\0') != std::string::npos) {
-    error = "the path holds a NUL byte";
-    return false;
-  }
-  // Non-blocking so that a FIFO at the path is refused below instead of waiting for a writer.
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  struct stat info;
-  bool ok = fstat(fd, &info) == 0;
-  if (!ok) {
-    error = std::strerror(errno);
-  } else if (!S_ISREG(info.st_mode)) {
-    ok = false;
-    error = "not a regular file";
-  }
-  std::string data;
-  char chunk[65536];
-  while (ok) {
-    ssize_t count = read(fd, chunk, sizeof(chunk));
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      ok = false;
-      error = std::strerror(errno);
-    } else if (count == 0) {
-      break;
-    } else {
-      data.append(chunk, static_cast<size_t>(count));
-    }
-  }
-  close(fd);
-  if (ok) bytes.swap(data);
-  return ok;
-}
-
 }  // namespace
 
 XMLParser::XMLParser() = default;
@@ -252,7 +211,7 @@ bool XMLParser::initWithXMLPath(const std::string& path) {
   }
   std::string bytes;
   std::string error;
-  if (!readWholeFile(path, bytes, error)) {
+  if (!FileUtils::readWholeFile(path, FileUtils::kMaxFileReadBytes, bytes, error)) {
     LogLine(logger, kLevelError, kComponent,
             "ERROR invalid xml file path. Could not read data from path %s", path.c_str());
     LogLine(logger, kLevelError, kComponent, "Error Description %s", error.c_str());

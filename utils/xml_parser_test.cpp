@@ -1,8 +1,11 @@
 #include "utils/xml_parser.h"
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
+#include "utils/file_reading.h"
 #include "utils/xml_parser_test_support.h"
 
 namespace {
@@ -78,6 +81,17 @@ TEST_F(XMLParserTest, ReadingFiles) {
   EXPECT_FALSE(parser.initWithXMLPath(dir.file("")));
   ASSERT_EQ(log.lines().size(), 2u);
   EXPECT_EQ(log.lines()[1].message, "Error Description not a regular file");
+  log.clear();
+
+  // A file past the limit of whole-file reads is refused unread.
+  const std::string big = dir.file("big.xml");
+  writeFile(big, "<big/>");
+  ASSERT_EQ(
+      truncate(big.c_str(), static_cast<off_t>(BriselUtils::FileUtils::kMaxFileReadBytes) + 1), 0);
+  EXPECT_FALSE(parser.initWithXMLPath(big));
+  EXPECT_EQ(lines(),
+            (Lines{{40, "ERROR invalid xml file path. Could not read data from path " + big},
+                   {40, "Error Description the file is too large to be read whole"}}));
   log.clear();
 
   // Compressed files are not inflated: the bytes are parsed as they are.
