@@ -1,4 +1,3 @@
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -25,17 +24,16 @@ bool sameItem(const struct stat& a, const struct stat& b) {
 // The canonical form of a path that need not exist yet: its longest existing
 // ancestor resolved (links included), the missing rest appended.
 std::string resolvedPath(const std::string& path) {
-  std::string existing = StandardizePath(path);
+  std::string existing = standardizedPath(path);
   std::string rest;
   for (;;) {
-    if (char* resolved = realpath(existing.c_str(), nullptr)) {
-      std::string result = resolved;
-      free(resolved);
+    std::string result;
+    if (realPath(existing, result)) {
       if (!rest.empty()) result += (result == "/" ? "" : "/") + rest;
       return result;
     }
     const std::string parent = dirName(existing);
-    if (parent == existing) return StandardizePath(path);
+    if (parent == existing) return standardizedPath(path);
     const std::string name = baseName(existing);
     rest = rest.empty() ? name : name + "/" + rest;
     existing = parent;

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "utils/child_process.h"
@@ -64,13 +65,21 @@ bool isFolder(const std::string& path) {
 }
 
 bool listFolder(const std::string& path, std::vector<std::string>& names) {
-  DIR* dir = ::opendir(path.c_str());
+  // Closed also when a name cannot be kept.
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), &::closedir);
   if (dir == nullptr) return false;
-  while (dirent* entry = ::readdir(dir)) {
+  while (dirent* entry = ::readdir(dir.get())) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
     names.emplace_back(entry->d_name);
   }
-  ::closedir(dir);
+  return true;
+}
+
+bool realPath(const std::string& path, std::string& out) {
+  const std::unique_ptr<char, void (*)(void*)> resolved(
+      path.empty() ? nullptr : ::realpath(path.c_str(), nullptr), &std::free);
+  if (resolved == nullptr) return false;
+  out = resolved.get();
   return true;
 }
 
@@ -101,13 +110,8 @@ struct MountEntry {
 // the canonical form of `path` (an existing path); later entries shadow
 // earlier ones on the same point.
 bool findMount(const std::string& path, MountEntry& mount) {
-  std::string canonical = path;
-  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-    canonical = resolved;
-    std::free(resolved);
-  } else {
-    canonical = StandardizePath(path);
-  }
+  std::string canonical;
+  if (!realPath(path, canonical)) canonical = standardizedPath(path);
   FILE* table = ::setmntent("/proc/self/mounts", "r");
   if (table == nullptr) return false;
   bool found = false;
@@ -146,20 +150,14 @@ std::string decodeUdevName(const std::string& name) {
 
 std::string labelOfDevice(const std::string& device) {
   if (device.empty() || device[0] != '/') return "";
-  char* resolvedDevice = ::realpath(device.c_str(), nullptr);
-  if (resolvedDevice == nullptr) return "";
-  std::string target = resolvedDevice;
-  std::free(resolvedDevice);
+  std::string target;
+  if (!realPath(device, target)) return "";
   const std::string labels = "/dev/disk/by-label";
   std::vector<std::string> names;
   if (!listFolder(labels, names)) return "";
   for (const std::string& name : names) {
-    std::string link = labels + "/" + name;
-    char* resolved = ::realpath(link.c_str(), nullptr);
-    if (resolved == nullptr) continue;
-    bool same = target == resolved;
-    std::free(resolved);
-    if (same) return decodeUdevName(name);
+    std::string linked;
+    if (realPath(labels + "/" + name, linked) && linked == target) return decodeUdevName(name);
   }
   return "";
 }
@@ -207,7 +205,7 @@ bool isNetworkType(const std::string& type) {
 
 // The name that the parent's hidden list uses for the folder at `path`.
 bool hiddenListEntry(const std::string& path, std::string& listPath, std::string& name) {
-  std::string standard = StandardizePath(path);
+  std::string standard = standardizedPath(path);
   name = baseName(standard);
   if (name.empty() || name == "/" || name == "." || name == ".." ||
       name.find('\n') != std::string::npos) {
@@ -244,11 +242,8 @@ bool checkFolderForFlagChange(const std::string& path, void* logger) {
 }
 
 std::string fileUrlOf(const std::string& path) {
-  std::string absolute = path;
-  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-    absolute = resolved;
-    std::free(resolved);
-  }
+  std::string absolute;
+  if (!realPath(path, absolute)) absolute = path;
   static const char kHex[] = "0123456789ABCDEF";
   std::string url = "file://";
   for (unsigned char c : absolute) {
@@ -286,6 +281,8 @@ bool AppendPath(std::string& path, const std::string& component, void* /*logger*
   return noThrow(false, [&]() -> bool {
     if (path.empty() || component.empty()) return false;
     size_t start = component.find_first_not_of('/');
+    // Room first, so that a failure leaves the path as it was.
+    path.reserve(path.size() + 1 + (start == std::string::npos ? 0 : component.size() - start));
     if (path.back() != '/') path += '/';
     if (start != std::string::npos) path.append(component, start, std::string::npos);
     return true;
@@ -315,9 +312,7 @@ bool RemoveSeparatorAtEnd(std::string& path) {
   return true;
 }
 
-namespace {
-
-std::string standardized(const std::string& path) {
+std::string standardizedPath(const std::string& path) {
   if (path.empty()) return path;
   std::string text = path;
   if (text[0] == '~') {
@@ -349,30 +344,26 @@ std::string standardized(const std::string& path) {
   return result.empty() ? "." : result;
 }
 
-}  // namespace
-
 std::string StandardizePath(const std::string& path) {
-  return noThrow(std::string(), [&] { return standardized(path); });
+  return noThrow(std::string(), [&] { return standardizedPath(path); });
 }
 
 bool ConvertPathToOSPath(std::string& path) {
   return noThrow(false, [&]() -> bool {
-    StringUtils::Replace(path, "\\", "/");
-    path = StandardizePath(path);
+    // Made aside, so that a failure leaves the path as it was.
+    std::string converted = path;
+    StringUtils::Replace(converted, "\\", "/");
+    std::string standard = standardizedPath(converted);
+    path.swap(standard);
     return true;
   });
 }
 
 bool getAbsoluteFilePath(const std::string& path, std::string& out) {
   return noThrow(false, [&]() -> bool {
-    char* resolved = path.empty() ? nullptr : ::realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) {
-      out = path;
-      return false;
-    }
-    out = resolved;
-    std::free(resolved);
-    return true;
+    if (realPath(path, out)) return true;
+    out = path;
+    return false;
   });
 }
 

@@ -23,9 +23,18 @@ bool isFolder(const std::string& path);
 // directory order; false when it cannot be listed.
 bool listFolder(const std::string& path, std::vector<std::string>& names);
 
+// out = the canonical form of the existing `path` (realpath); false, out
+// unchanged, when it cannot be resolved.
+bool realPath(const std::string& path, std::string& out);
+
 // The home folder of `user` (the process's own user when empty: $HOME when
 // set, else the password database); empty when there is none.
 std::string homeFolderOf(const std::string& user);
+
+// StandardizePath for the toolkit's own use inside its no-throw functions:
+// a failure to allocate propagates to that function's failure result instead
+// of standing for a path as an empty text.
+std::string standardizedPath(const std::string& path);
 
 }  // namespace FileUtils
 }  // namespace BriselUtils

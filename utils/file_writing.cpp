@@ -47,7 +47,8 @@ int createSiblingTemp(const std::string& path, mode_t mode, std::string& tempPat
     std::string candidate = folder + "/." + stem + "." + tag + ".tmp";
     int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) {
-      tempPath = candidate;
+      // Handed over without an allocation, which could fail and strand the file.
+      tempPath.swap(candidate);
       return fd;
     }
     if (errno != EEXIST) return -1;
@@ -77,6 +78,8 @@ int createReplacement(const std::string& path, std::string& tempPath) {
 
 bool writeFile(const std::string& path, const std::string& content) {
   if (path.empty()) return false;
+  // Everything that allocates comes before the auxiliary file exists.
+  const std::string folderPath = dirName(path);
   std::string tempPath;
   int fd = createReplacement(path, tempPath);
   if (fd < 0) return false;
@@ -88,7 +91,7 @@ bool writeFile(const std::string& path, const std::string& content) {
     return false;
   }
   // The rename itself survives a crash only once the folder is synced.
-  int folder = open(dirName(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int folder = open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     fsync(folder);
     close(folder);

@@ -176,10 +176,14 @@ bool convertTag(const std::string& tag, std::string& out);
 }  // namespace
 
 const std::map<std::string, std::string>& GetPelmoraLanguageConversionTable() {
-  // Filled inside the one-time initialisation of the static, so that no
-  // lookup can ever see a half-built table.
-  static const std::map<std::string, std::string> kTable = buildConversionTable();
-  return kTable;
+  // Without memory for the table no key maps; the next call builds it again.
+  static const std::map<std::string, std::string> kNoTable;
+  return *BriselUtils::noThrow(&kNoTable, [] {
+    // Filled inside the one-time initialisation of the static, so that no
+    // lookup can ever see a half-built table.
+    static const std::map<std::string, std::string> kTable = buildConversionTable();
+    return &kTable;
+  });
 }
 
 bool Convert1766ToPelmoraLanguage(const std::string& tag, std::string& out) {

@@ -67,6 +67,8 @@ bool Convert1766ToPelmoraLanguage(const std::string& tag, std::string& out);
 
 // The language table: key text to product locale, 107 keys, compared exactly.
 // Built once on first use and never changed; the same object on every call.
+// When memory for it cannot be had, an empty table, and the next call tries
+// again.
 const std::map<std::string, std::string>& GetPelmoraLanguageConversionTable();
 
 #endif  // TESSALY_UTILS_OS_LOCALE_H_

@@ -678,29 +678,31 @@ bool stringValue(plist_t node, std::string& out) {
 }
 
 // Through libplist's iterators: an index lookup walks the list from its
-// start on arrays that have no index.
+// start on arrays that have no index. The iterator is freed also when
+// `visit` throws.
 void findChild(plist_t node, const std::function<bool(plist_t)>& visit) {
   const plist_type type = node != nullptr ? plist_get_node_type(node) : PLIST_NONE;
+  using Iterator = std::unique_ptr<void, decltype(&free)>;
   if (type == PLIST_ARRAY) {
     plist_array_iter iter = nullptr;
     plist_array_new_iter(node, &iter);
+    const Iterator held(iter, &free);
     if (iter == nullptr) return;
     for (;;) {
       plist_t item = nullptr;
       plist_array_next_item(node, iter, &item);
       if (item == nullptr || visit(item)) break;
     }
-    free(iter);
   } else if (type == PLIST_DICT) {
     plist_dict_iter iter = nullptr;
     plist_dict_new_iter(node, &iter);
+    const Iterator held(iter, &free);
     if (iter == nullptr) return;
     for (;;) {
       plist_t item = nullptr;
       plist_dict_next_item(node, iter, nullptr, &item);
       if (item == nullptr || visit(item)) break;
     }
-    free(iter);
   }
 }
 

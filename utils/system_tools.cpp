@@ -16,6 +16,7 @@
 #include "utils/child_process.h"
 #include "utils/file_reading.h"
 #include "utils/file_utils.h"
+#include "utils/file_utils_internal.h"
 #include "utils/logging.h"
 #include "utils/no_throw.h"
 #include "utils/property_list.h"
@@ -48,11 +49,11 @@ using PropertyList::readPropertyList;
 // The first mount point of the attached image whose path standardises to
 // `imagePath`'s standardised form; empty when there is none.
 std::string mountPointOfImage(plist_t images, const std::string& imagePath) {
-  const std::string wanted = StandardizePath(imagePath);
+  const std::string wanted = standardizedPath(imagePath);
   std::string mountPoint;
   findChild(images, [&](plist_t image) {
     std::string path;
-    if (!dictString(image, "image-path", path) || StandardizePath(path) != wanted) return false;
+    if (!dictString(image, "image-path", path) || standardizedPath(path) != wanted) return false;
     plist_t entities = plist_dict_get_item(image, "system-entities");
     if (isOfType(entities, PLIST_ARRAY)) {
       findChild(entities,
@@ -233,7 +234,7 @@ bool GetBundleExecutablePath(const std::string& bundlePath, std::string& out) {
   return noThrow(false, [&]() -> bool {
     bool isFolder = false;
     if (!PathExists(bundlePath, isFolder, nullptr) || !isFolder) return false;
-    const std::string bundle = StandardizePath(bundlePath);
+    const std::string bundle = standardizedPath(bundlePath);
     std::string infoPath = bundle;
     AppendPath(infoPath, "Contents/Info.plist", nullptr);
     bool infoIsFolder = true;
@@ -249,9 +250,11 @@ bool GetBundleExecutablePath(const std::string& bundlePath, std::string& out) {
       out.clear();
       return true;
     }
-    out = bundle;
-    AppendPath(out, "Contents/MacOS", nullptr);
-    AppendPath(out, executable, nullptr);
+    std::string path = bundle;
+    if (!AppendPath(path, "Contents/MacOS", nullptr) || !AppendPath(path, executable, nullptr)) {
+      return false;
+    }
+    out.swap(path);
     return true;
   });
 }
