@@ -132,43 +132,6 @@ bool readPrefix(const std::string& path, size_t count, std::string& out) {
   return ok;
 }
 
-bool isValidUtf8(const std::string& text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    unsigned char c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    int extra;
-    uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (end - p <= extra) return false;
-    for (int i = 1; i <= extra; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if ((extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return false;
-    }
-    p += extra + 1;
-  }
-  return true;
-}
-
 // UTF-16 with a byte-order mark to UTF-8; false without a mark, for an odd
 // byte count or an unpaired surrogate.
 bool utf16WithBomToUtf8(const std::string& bytes, std::string& out) {
@@ -230,7 +193,7 @@ bool LoadContentOfFileAtPath(const std::string& path, std::string& out, void* lo
   return noThrow(false, [&] {
     std::string bytes;
     if (!PathExists(path, logger) || !readWholeFile(path, kMaxFileReadBytes, bytes)) return false;
-    if (isValidUtf8(bytes)) {
+    if (StringUtils::IsValidUTF8(bytes)) {
       out.swap(bytes);
       return true;
     }

@@ -29,9 +29,40 @@ struct DecodeTable {
   }
 };
 
-// RFC 3629 well-formed UTF-8: no overlong forms, no surrogates, nothing above
-// U+10FFFF, no truncated sequences.
-bool isValidUTF8(const std::string& text) {
+bool isUnreservedURLByte(unsigned char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  return c != '\0' && std::strchr("-_.!~*'()", c) != nullptr;
+}
+
+int hexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Shared by both decoding forms: the argument checks, the decoding and its
+// log lines. Fills `bytes` only on success.
+template <typename Container>
+bool decodeInto(const char* data, int length, Container& bytes, void* logger) {
+  if (data == nullptr || length <= 0) {
+    BriselUtils::LogLine(logger, 40, kComponent, "Invalid arguments to utilDecodeBase64Data.");
+    return false;
+  }
+  Container decoded;
+  bool success = false;
+  Base64Decode(data, data + std::strlen(data), std::back_inserter(decoded), success);
+  if (!success) {
+    BriselUtils::LogLine(logger, 40, kComponent, "Failed to decode from base 64.");
+    return false;
+  }
+  bytes = std::move(decoded);
+  return true;
+}
+
+}  // namespace
+
+bool IsValidUTF8(const std::string& text) {
   const size_t size = text.size();
   size_t i = 0;
   while (i < size) {
@@ -65,39 +96,6 @@ bool isValidUTF8(const std::string& text) {
   }
   return true;
 }
-
-bool isUnreservedURLByte(unsigned char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-  return c != '\0' && std::strchr("-_.!~*'()", c) != nullptr;
-}
-
-int hexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Shared by both decoding forms: the argument checks, the decoding and its
-// log lines. Fills `bytes` only on success.
-template <typename Container>
-bool decodeInto(const char* data, int length, Container& bytes, void* logger) {
-  if (data == nullptr || length <= 0) {
-    BriselUtils::LogLine(logger, 40, kComponent, "Invalid arguments to utilDecodeBase64Data.");
-    return false;
-  }
-  Container decoded;
-  bool success = false;
-  Base64Decode(data, data + std::strlen(data), std::back_inserter(decoded), success);
-  if (!success) {
-    BriselUtils::LogLine(logger, 40, kComponent, "Failed to decode from base 64.");
-    return false;
-  }
-  bytes = std::move(decoded);
-  return true;
-}
-
-}  // namespace
 
 const signed char* Base64DecodeTable() {
   static const DecodeTable table;
@@ -157,7 +155,7 @@ bool GUIDToBase64(std::string& guid, void* logger) {
 }
 
 bool GetURLEncodedString(std::string& text) {
-  if (!isValidUTF8(text)) return false;
+  if (!IsValidUTF8(text)) return false;
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string escaped;
   escaped.reserve(text.size() * 3);
@@ -176,7 +174,7 @@ bool GetURLEncodedString(std::string& text) {
 }
 
 bool GetURLDecodedString(std::string& text) {
-  if (!isValidUTF8(text)) return false;
+  if (!IsValidUTF8(text)) return false;
   const std::string spaced = StringFindAndReplace<char>(text, "+", " ");
   std::string decoded;
   decoded.reserve(spaced.size());
@@ -190,7 +188,7 @@ bool GetURLDecodedString(std::string& text) {
       decoded.push_back(spaced[i]);
     }
   }
-  if (!isValidUTF8(decoded)) return false;
+  if (!IsValidUTF8(decoded)) return false;
   text = std::move(decoded);
   return true;
 }

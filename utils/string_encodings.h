@@ -56,6 +56,10 @@ OutputIt Base64Encode(InputIt first, InputIt last, OutputIt out) {
   return out;
 }
 
+// True when `text` is well-formed UTF-8 (RFC 3629): no overlong forms, no
+// surrogates, nothing above U+10FFFF, no truncated sequences.
+bool IsValidUTF8(const std::string& text);
+
 // Appends the UTF-8 form of the code point `cp` (at most 0x10FFFF; the
 // caller has refused surrogates) to `out`.
 inline void AppendUTF8(uint32_t cp, std::string& out) {

@@ -251,6 +251,30 @@ TEST(GUIDToBase64, NoBytesFailsWithGlobalThenPerCallLine) {
   }
 }
 
+TEST(IsValidUTF8, TakesWellFormedTextAndRefusesEveryIllFormedSequence) {
+  struct Case {
+    std::string text;
+    bool valid;
+  };
+  const std::vector<Case> cases = {
+      {"", true},
+      {"plain ASCII", true},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF", true},
+      {std::string("a\0b", 3), true},
+      {"\x80", false},              // a continuation byte alone
+      {"\xC3", false},              // cut short
+      {"\xE2\x82", false},          // cut short
+      {"\xC0\xAF", false},          // overlong
+      {"\xE0\x80\xAF", false},      // overlong
+      {"\xF0\x80\x80\xAF", false},  // overlong
+      {"\xED\xA0\x80", false},      // a surrogate
+      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+      {"\xF5\x80\x80\x80", false},  // no such lead byte
+      {"ok\xFF", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StringUtils::IsValidUTF8(c.text), c.valid) << c.text;
+}
+
 TEST(URLEncoding, EscapesAllButUnreservedBytes) {
   const std::vector<Vector> cases = {
       {"", ""},
