@@ -1,4 +1,5 @@
-// The helpers that promise a result and never an exception, run with memory
+// The helpers that promise a result and never an exception (the file, tool,
+// property-list, folder, locale and encoding helpers), run with memory
 // running out at every allocation they make in turn. This program replaces
 // the global allocation functions: once a case opens its window, the n-th
 // allocation and every one after it fail, for n = 0, 1, ... until a run needs
@@ -30,6 +31,7 @@
 #include "utils/macho_image_test_support.h"
 #include "utils/os_locale.h"
 #include "utils/property_list.h"
+#include "utils/string_encodings.h"
 #include "utils/system_tools.h"
 
 namespace {
@@ -395,6 +397,68 @@ TEST_F(NoThrowTest, LocaleLookupsAnswerOrFail) {
       {"Convert1766ToPelmoraLanguage", [&] { out = "unchanged"; },
        [&] { return Convert1766ToPelmoraLanguage(tag, out); },
        [&](bool ok) { return out == (ok ? "zh_CN" : "unchanged"); }},
+  };
+  runAll(cases);
+}
+
+TEST_F(NoThrowTest, EncodingsAnswerOrFail) {
+  const std::string data(300, 'd');
+  const std::string base64 = [&] {
+    std::string text;
+    StringUtils::EncodeDataInBase64(data.data(), static_cast<int>(data.size()), text);
+    return text;
+  }();
+  const std::string guid = "{6F9619FF-8B86-D011-B42D-00CF4FC964FF}";
+  const std::string urlText = "a text long enough for the heap: \xC3\xA9 & more";
+  const std::string escaped =
+      "a%20text%20long%20enough%20for%20the%20heap%3A%20%C3%A9%20%26%20more";
+  const std::string dotted = "12.34.56.78.and-a-tail-long-enough-for-the-heap";
+  const std::string prefix = "a prefix long enough for the heap ";
+  std::string out;
+  unsigned char* bytes = nullptr;
+  int length = -1;
+  StringUtils::PackageVersion version;
+  const std::vector<Case> cases = {
+      {"EncodeDataInBase64", [&] { out = prefix; },
+       [&] {
+         return StringUtils::EncodeDataInBase64(data.data(), static_cast<int>(data.size()), out);
+       },
+       [&](bool ok) { return out == (ok ? prefix + base64 : prefix); }},
+      {"DecodeBase64Data as text", [&] { out = prefix; },
+       [&] {
+         return StringUtils::DecodeBase64Data(base64.c_str(), static_cast<int>(base64.size()), out);
+       },
+       [&](bool ok) { return out == (ok ? data : prefix); }},
+      {"DecodeBase64Data as bytes",
+       [&] {
+         bytes = nullptr;
+         length = -1;
+       },
+       [&] {
+         return StringUtils::DecodeBase64Data(base64.c_str(), static_cast<int>(base64.size()),
+                                              &bytes, length);
+       },
+       [&](bool ok) {
+         const bool held = ok ? length == static_cast<int>(data.size()) && bytes != nullptr &&
+                                    std::string(reinterpret_cast<char*>(bytes), data.size()) == data
+                              : length == -1 && bytes == nullptr;
+         delete[] bytes;
+         return held;
+       }},
+      {"GUIDToBase64", [&] { out = guid; }, [&] { return StringUtils::GUIDToBase64(out); },
+       [&](bool ok) { return ok ? out.size() == 22 : out == guid; }},
+      {"GetURLEncodedString", [&] { out = urlText; },
+       [&] { return StringUtils::GetURLEncodedString(out); },
+       [&](bool ok) { return out == (ok ? escaped : urlText); }},
+      {"GetURLDecodedString", [&] { out = escaped; },
+       [&] { return StringUtils::GetURLDecodedString(out); },
+       [&](bool ok) { return out == (ok ? urlText : escaped); }},
+      {"GetPackageVersionFromPackageVersionString", [&] { version = {}; },
+       [&] { return StringUtils::GetPackageVersionFromPackageVersionString(dotted, version); },
+       [&](bool ok) {
+         return !ok || (version.major == 12 && version.minor == 34 && version.patch == 56 &&
+                        version.build == 78);
+       }},
   };
   runAll(cases);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "utils/logging.h"
+#include "utils/no_throw.h"
 #include "utils/string_utils.h"
 
 namespace StringUtils {
@@ -102,33 +103,65 @@ const signed char* Base64DecodeTable() {
   return table.values;
 }
 
+namespace {
+bool guidToBase64(std::string& guid, void* logger);
+bool urlEncoded(std::string& text);
+bool urlDecoded(std::string& text);
+bool packageVersion(const std::string& text, PackageVersion& version);
+}  // namespace
+
 bool EncodeDataInBase64(const char* data, int length, std::string& out, void* logger) {
   if (data == nullptr || length <= 0) {
     BriselUtils::LogLine(logger, 40, kComponent, "Invalid arguments to utilEncodeDataInBase64.");
     return false;
   }
-  Base64Encode(data, data + length, std::back_inserter(out));
-  return true;
+  return BriselUtils::noThrow(false, [&] {
+    // Room first: the appending below then cannot fail half-way.
+    out.reserve(out.size() + 4 * ((static_cast<size_t>(length) + 2) / 3));
+    Base64Encode(data, data + length, std::back_inserter(out));
+    return true;
+  });
 }
 
 bool DecodeBase64Data(const char* data, int length, std::string& out, void* logger) {
-  return decodeInto(data, length, out, logger);
+  return BriselUtils::noThrow(false, [&] { return decodeInto(data, length, out, logger); });
 }
 
 bool DecodeBase64Data(const char* data, int length, unsigned char** outBytes, int& outLength,
                       void* logger) {
-  std::vector<unsigned char> bytes;
-  if (!decodeInto(data, length, bytes, logger)) return false;
-  outLength = static_cast<int>(bytes.size());
-  if (outBytes != nullptr && !bytes.empty()) {
-    unsigned char* copy = new unsigned char[bytes.size()];
-    std::memcpy(copy, bytes.data(), bytes.size());
-    *outBytes = copy;
-  }
-  return true;
+  return BriselUtils::noThrow(false, [&] {
+    std::vector<unsigned char> bytes;
+    if (!decodeInto(data, length, bytes, logger)) return false;
+    unsigned char* copy = nullptr;
+    if (outBytes != nullptr && !bytes.empty()) {
+      copy = new unsigned char[bytes.size()];
+      std::memcpy(copy, bytes.data(), bytes.size());
+    }
+    outLength = static_cast<int>(bytes.size());
+    if (copy != nullptr) *outBytes = copy;
+    return true;
+  });
 }
 
 bool GUIDToBase64(std::string& guid, void* logger) {
+  return BriselUtils::noThrow(false, [&] { return guidToBase64(guid, logger); });
+}
+
+bool GetURLEncodedString(std::string& text) {
+  return BriselUtils::noThrow(false, [&] { return urlEncoded(text); });
+}
+
+bool GetURLDecodedString(std::string& text) {
+  return BriselUtils::noThrow(false, [&] { return urlDecoded(text); });
+}
+
+bool GetPackageVersionFromPackageVersionString(const std::string& text, PackageVersion& version) {
+  return BriselUtils::noThrow(false, [&] { return packageVersion(text, version); });
+}
+
+namespace {
+
+bool guidToBase64(std::string& guid, void* logger) {
   std::string digits = guid;
   Replace(digits, "}", "");
   Replace(digits, "{", "");
@@ -154,7 +187,7 @@ bool GUIDToBase64(std::string& guid, void* logger) {
   return true;
 }
 
-bool GetURLEncodedString(std::string& text) {
+bool urlEncoded(std::string& text) {
   if (!IsValidUTF8(text)) return false;
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string escaped;
@@ -173,7 +206,7 @@ bool GetURLEncodedString(std::string& text) {
   return true;
 }
 
-bool GetURLDecodedString(std::string& text) {
+bool urlDecoded(std::string& text) {
   if (!IsValidUTF8(text)) return false;
   const std::string spaced = StringFindAndReplace<char>(text, "+", " ");
   std::string decoded;
@@ -193,7 +226,7 @@ bool GetURLDecodedString(std::string& text) {
   return true;
 }
 
-bool GetPackageVersionFromPackageVersionString(const std::string& text, PackageVersion& version) {
+bool packageVersion(const std::string& text, PackageVersion& version) {
   std::vector<std::string> pieces;
   const int count = SplitStrings(pieces, text, ".");
   if (count >= 1) version.major = NativeStringToInt(pieces[0]);
@@ -202,6 +235,8 @@ bool GetPackageVersionFromPackageVersionString(const std::string& text, PackageV
   if (count >= 4) version.build = NativeStringToInt(pieces[3]);
   return true;
 }
+
+}  // namespace
 
 int ComparePackageVersion(const PackageVersion& a, const PackageVersion& b) {
   const int left[] = {a.major, a.minor, a.patch, a.build};

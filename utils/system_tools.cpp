@@ -113,8 +113,7 @@ bool versionFromImage(const unsigned char* bytes, uint64_t size,
             readPropertyList(reinterpret_cast<const char*>(bytes + dataOffset), dataSize);
         std::string text;
         if (dictString(root.get(), "CFBundleVersion", text)) {
-          StringUtils::GetPackageVersionFromPackageVersionString(text, version);
-          return true;
+          return StringUtils::GetPackageVersionFromPackageVersionString(text, version);
         }
         break;
       }
