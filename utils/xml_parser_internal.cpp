@@ -19,18 +19,29 @@ void ensureLibraryInitialized() {
   std::call_once(once, [] { xmlInitParser(); });
 }
 
+// The setters and the global-looking names are macros over these accessors,
+// which look the calling thread's state up on every use; each slot is looked
+// up once here and written through the same address on the way out.
 ErrorCapture::ErrorCapture()
-    : mPreviousStructured(xmlStructuredError),
-      mPreviousStructuredContext(xmlStructuredErrorContext),
-      mPreviousGeneric(xmlGenericError),
-      mPreviousGenericContext(xmlGenericErrorContext) {
-  xmlSetStructuredErrorFunc(this, &ErrorCapture::record);
-  xmlSetGenericErrorFunc(nullptr, &ignoreGenericError);
+    : mStructured(__xmlStructuredError()),
+      mStructuredContext(__xmlStructuredErrorContext()),
+      mGeneric(__xmlGenericError()),
+      mGenericContext(__xmlGenericErrorContext()),
+      mPreviousStructured(*mStructured),
+      mPreviousStructuredContext(*mStructuredContext),
+      mPreviousGeneric(*mGeneric),
+      mPreviousGenericContext(*mGenericContext) {
+  *mStructuredContext = this;
+  *mStructured = &ErrorCapture::record;
+  *mGenericContext = nullptr;
+  *mGeneric = &ignoreGenericError;
 }
 
 ErrorCapture::~ErrorCapture() {
-  xmlSetGenericErrorFunc(mPreviousGenericContext, mPreviousGeneric);
-  xmlSetStructuredErrorFunc(mPreviousStructuredContext, mPreviousStructured);
+  *mGenericContext = mPreviousGenericContext;
+  *mGeneric = mPreviousGeneric;
+  *mStructuredContext = mPreviousStructuredContext;
+  *mStructured = mPreviousStructured;
 }
 
 void ErrorCapture::record(void* userData, xmlErrorPtr error) {

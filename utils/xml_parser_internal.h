@@ -40,6 +40,11 @@ class ErrorCapture {
  private:
   static void record(void* userData, xmlErrorPtr error);
 
+  // The calling thread's handler slots in libxml2's state.
+  xmlStructuredErrorFunc* mStructured;
+  void** mStructuredContext;
+  xmlGenericErrorFunc* mGeneric;
+  void** mGenericContext;
   xmlStructuredErrorFunc mPreviousStructured;
   void* mPreviousStructuredContext;
   xmlGenericErrorFunc mPreviousGeneric;

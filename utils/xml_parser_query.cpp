@@ -19,13 +19,12 @@ bool XMLParser::evaluate(const std::string& query, std::vector<xmlNodePtr>& node
     error = "the query holds a NUL byte";
     return false;
   }
-  xmlXPathContextPtr context = threadXPathContext(document);
-  if (context == nullptr) {
+  ErrorCapture capture;
+  xmlXPathObjectPtr result = nullptr;
+  if (!threadEvaluate(document, query, result)) {
     error = "out of memory";
     return false;
   }
-  ErrorCapture capture;
-  xmlXPathObjectPtr result = xmlXPathEval(toXml(query), context);
   if (result == nullptr) {
     error = capture.hasError() ? capture.description() : "the query could not be evaluated";
     return false;

@@ -3,6 +3,9 @@
 #include <libxml/dict.h>
 #include <libxml/xmlerror.h>
 
+#include <new>
+#include <unordered_map>
+
 namespace BriselUtils {
 namespace XmlInternal {
 
@@ -16,9 +19,15 @@ namespace {
 constexpr int kMaxKeptNames = 4096;
 constexpr int kMaxKeptAttributeSlots = 1024;
 constexpr int kMaxKeptNamespaceSlots = 256;
+// The system's queries are a few hundred literals; those built with a
+// position vary with the document, so the kept ones are dropped past this.
+constexpr size_t kMaxKeptQueries = 512;
 
 struct ThreadContexts {
   xmlXPathContextPtr xpath = nullptr;
+  // Compiled for `xpath`, which has no namespaces and no dictionary, as it is
+  // before every evaluation.
+  std::unordered_map<std::string, xmlXPathCompExprPtr> queries;
   xmlParserCtxtPtr parser = nullptr;
   bool parserInUse = false;
 
@@ -26,8 +35,13 @@ struct ThreadContexts {
   ThreadContexts(const ThreadContexts&) = delete;
   ThreadContexts& operator=(const ThreadContexts&) = delete;
   ~ThreadContexts() {
+    dropQueries();
     if (xpath != nullptr) xmlXPathFreeContext(xpath);
     if (parser != nullptr) xmlFreeParserCtxt(parser);
+  }
+  void dropQueries() {
+    for (auto& entry : queries) xmlXPathFreeCompExpr(entry.second);
+    queries.clear();
   }
 };
 
@@ -41,10 +55,7 @@ bool outgrown(xmlParserCtxtPtr ctxt) {
          ctxt->maxatts > kMaxKeptAttributeSlots || ctxt->nsMax > kMaxKeptNamespaceSlots;
 }
 
-}  // namespace
-
-xmlXPathContextPtr threadXPathContext(xmlDocPtr doc) {
-  ThreadContexts& contexts = threadContexts();
+xmlXPathContextPtr pointContextAt(ThreadContexts& contexts, xmlDocPtr doc) {
   if (contexts.xpath == nullptr) contexts.xpath = xmlXPathNewContext(nullptr);
   xmlXPathContextPtr context = contexts.xpath;
   if (context == nullptr) return nullptr;
@@ -62,6 +73,36 @@ xmlXPathContextPtr threadXPathContext(xmlDocPtr doc) {
   context->depth = 0;
   xmlResetError(&context->lastError);
   return context;
+}
+
+}  // namespace
+
+bool threadEvaluate(xmlDocPtr doc, const std::string& query, xmlXPathObjectPtr& result) {
+  result = nullptr;
+  ThreadContexts& contexts = threadContexts();
+  xmlXPathContextPtr context = pointContextAt(contexts, doc);
+  if (context == nullptr) return false;
+  auto kept = contexts.queries.find(query);
+  if (kept != contexts.queries.end()) {
+    result = xmlXPathCompiledEval(kept->second, context);
+    return true;
+  }
+  xmlXPathCompExprPtr compiled =
+      xmlXPathCtxtCompile(context, reinterpret_cast<const xmlChar*>(query.c_str()));
+  if (compiled == nullptr) return true;
+  // Compiling counts its recursion depth in the context; evaluating starts
+  // from a context as new.
+  pointContextAt(contexts, doc);
+  result = xmlXPathCompiledEval(compiled, context);
+  bool keep = true;
+  try {
+    if (contexts.queries.size() >= kMaxKeptQueries) contexts.dropQueries();
+    contexts.queries.emplace(query, compiled);
+  } catch (const std::bad_alloc&) {
+    keep = false;
+  }
+  if (!keep) xmlXPathFreeCompExpr(compiled);
+  return true;
 }
 
 ParserContextLease::ParserContextLease(bool reuse) {
@@ -95,6 +136,8 @@ ParserContextLease::~ParserContextLease() {
 }
 
 bool threadXPathContextMade() { return threadContexts().xpath != nullptr; }
+
+size_t threadKeptQueryCount() { return threadContexts().queries.size(); }
 
 size_t threadParserDictionarySize() {
   const ThreadContexts& contexts = threadContexts();

@@ -13,6 +13,7 @@ namespace {
 
 using BriselUtils::XMLParser;
 using BriselUtils::XmlInternal::ParserContextLease;
+using BriselUtils::XmlInternal::threadKeptQueryCount;
 using BriselUtils::XmlInternal::threadParserDictionarySize;
 using BriselUtils::XmlInternal::threadXPathContextMade;
 
@@ -83,6 +84,21 @@ TEST(XmlThreadContextsTest, TheNameDictionaryStaysBoundedAcrossPayloads) {
   }
   EXPECT_GT(largest, 0u);
   EXPECT_LE(largest, 4096u + 8u);
+}
+
+TEST(XmlThreadContextsTest, TheKeptQueriesStayBoundedAcrossDistinctQueries) {
+  XMLParser parser;
+  ASSERT_TRUE(parser.initWithXMLString("<r><v>1</v><v>2</v><v>3</v></r>"));
+  size_t largest = 0;
+  for (int n = 0; n < 5000; ++n) {
+    const std::string position = std::to_string(n % 3 + 1);
+    const std::string query = "/r/v[" + position + "][" + std::to_string(n) + " >= 0]";
+    ASSERT_EQ(valueOf(parser, query), position) << query;
+    largest = std::max(largest, threadKeptQueryCount());
+  }
+  EXPECT_GT(largest, 0u);
+  EXPECT_LE(largest, 512u);
+  EXPECT_EQ(valueOf(parser, "/r/v[2]"), "2");
 }
 
 TEST(XmlThreadContextsTest, ALeaseTakenWhileTheThreadsOwnIsOutGetsAnotherContext) {
