@@ -31,7 +31,7 @@ struct DownloadRequestFields {
 
 // Reads the request's fields, logging each one that is missing; false when the
 // payload is not XML or has no asset identifier. The parsed tree is gone when
-// this returns, before the download road parses the same text again.
+// this returns, before the download road asks its questions.
 bool readDownloadRequest(const std::string& payload, DownloadRequestFields& fields) {
   BriselUtils::XMLParser parser;
   if (!parser.initWithXMLString(payload)) return false;
@@ -93,9 +93,10 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::WillStartDownload(const std::
       setPreference(kAppID, isOVEPEnabled ? "moodshelfOneUpShownForOVEP" : "moodshelfOneUpShown",
                     "true", false, true);
     }
-    SendStartMoodshelfDownloadToUI(payload);
+    SendStartMoodshelfDownloadToUI(payload, fields.assetId);
   }
-  if (isDownload) VerifyFileSyncStatusAndStartDownload(payload);
+  // The identifier read above spares the road a second parse of the payload.
+  if (isDownload) VerifyFileSyncStatusAndStartDownload(payload, fields.assetId);
   return ProcessMessageOutput("Success");
 }
 

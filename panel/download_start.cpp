@@ -39,8 +39,13 @@ bool requestAssetId(const std::string& request, std::string& assetId) {
 
 ProcessMessageOutput TessalyAppBLMessageProcessor::VerifyFileSyncStatusAndStartDownload(
     const std::string& request) {
+  return VerifyFileSyncStatusAndStartDownload(request, std::string());
+}
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::VerifyFileSyncStatusAndStartDownload(
+    const std::string& request, const std::string& assetId) {
   const std::string fileSync = fileSyncState(getFileSyncPref());
-  if (fileSync != "off" && fileSync != "paused") return SendStartDownloadToUI(request);
+  if (fileSync != "off" && fileSync != "paused") return SendStartDownloadToUI(request, assetId);
 
   std::string dialog;
   if (!TessalyUtils::BuildRequestXml("<xmldata/>", {{"sync", fileSync == "off" ? "OFF" : "ON"}},
@@ -55,13 +60,18 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::VerifyFileSyncStatusAndStartD
 
 ProcessMessageOutput TessalyAppBLMessageProcessor::SendStartDownloadToUI(
     const std::string& request) {
+  return SendStartDownloadToUI(request, std::string());
+}
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::SendStartDownloadToUI(
+    const std::string& request, const std::string& assetId) {
   PanelLog(30, "Inside SendStartDownloadToUI");
   if (isStorageQuotaExceeded) {
     PanelLog(30, "ShowWarningQuotaLimitExceeded");
     ErrorDownloadStorageLimitReached();
     return ProcessMessageOutput();
   }
-  const std::string download = processStartDownloadRequest(request);
+  const std::string download = processStartDownloadRequest(request, assetId);
   if (download == kFailure) return ProcessMessageOutput(kFailure);
   // Marked before the preference goes out, so that a download delivered while
   // that send waits does not write it again.
@@ -74,8 +84,13 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::SendStartDownloadToUI(
 
 ProcessMessageOutput TessalyAppBLMessageProcessor::SendStartMoodshelfDownloadToUI(
     const std::string& request) {
+  return SendStartMoodshelfDownloadToUI(request, std::string());
+}
+
+ProcessMessageOutput TessalyAppBLMessageProcessor::SendStartMoodshelfDownloadToUI(
+    const std::string& request, const std::string& assetId) {
   PanelLog(30, "Inside SendStartMoodshelfDownloadToUI");
-  const std::string download = processStartDownloadRequest(request);
+  const std::string download = processStartDownloadRequest(request, assetId);
   if (download == kFailure) return ProcessMessageOutput(kFailure);
   return ProcessMessageOutput(
       sendSyncMessageToApplet(kUiApplet, "1.0", "StartMoodshelfDownload", download));
@@ -86,11 +101,16 @@ void TessalyAppBLMessageProcessor::ErrorDownloadStorageLimitReached() {
 }
 
 std::string TessalyAppBLMessageProcessor::processStartDownloadRequest(const std::string& request) {
+  return processStartDownloadRequest(request, std::string());
+}
+
+std::string TessalyAppBLMessageProcessor::processStartDownloadRequest(
+    const std::string& request, const std::string& knownAssetId) {
   PanelLog(30, "Inside processStartDownloadRequest");
-  // The request's tree is freed here, before the token's answer is parsed
-  // and the download request built.
-  std::string assetId;
-  if (!requestAssetId(request, assetId)) return kFailure;
+  // A request read here has its tree freed before the token's answer is
+  // parsed and the download request built.
+  std::string assetId = knownAssetId;
+  if (assetId.empty() && !requestAssetId(request, assetId)) return kFailure;
   const std::string authorization = getAuthTokenInternal(true);
 
   BriselUtils::XmlBuilder document("<xmldata></xmldata>");

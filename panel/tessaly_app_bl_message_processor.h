@@ -154,23 +154,33 @@ class TessalyAppBLMessageProcessor : public ProcessMessageManager {
   void handleTessalyPanelFeatureState();
   void HandleMoodshelfFeatureFlagChange();
 
-  // Download start. `request` is the UI applet's download request XML.
+  // Download start. `request` is the UI applet's download request XML. Each
+  // operation also takes `assetId`, the request's asset identifier as the
+  // caller has read it already; the request is then not parsed again (empty:
+  // read it from the request).
   // File-sync gate: sync "off" or "paused" keeps the request in
   // pendingFileSyncRequest, shows the resume-sync dialog and gives an empty
   // output; otherwise the output of SendStartDownloadToUI.
   ProcessMessageOutput VerifyFileSyncStatusAndStartDownload(const std::string& request);
+  ProcessMessageOutput VerifyFileSyncStatusAndStartDownload(const std::string& request,
+                                                            const std::string& assetId);
   // Quota gate, first-download preference and "StartDownload": the UI applet's
   // reply; empty when the quota is exceeded (dialog shown, nothing kept);
   // "Failure", nothing sent, when the request has no asset identifier.
   ProcessMessageOutput SendStartDownloadToUI(const std::string& request);
+  ProcessMessageOutput SendStartDownloadToUI(const std::string& request,
+                                             const std::string& assetId);
   // "StartMoodshelfDownload" without gates: the UI applet's reply, or
   // "Failure", nothing sent, when the request has no asset identifier.
   ProcessMessageOutput SendStartMoodshelfDownloadToUI(const std::string& request);
+  ProcessMessageOutput SendStartMoodshelfDownloadToUI(const std::string& request,
+                                                      const std::string& assetId);
   // Shows the out-of-storage dialog; its reply is dropped.
   void ErrorDownloadStorageLimitReached();
   // The request for the UI applet: asset identifier and authorization header;
   // "Failure" when `request` is not XML or has no asset identifier.
   std::string processStartDownloadRequest(const std::string& request);
+  std::string processStartDownloadRequest(const std::string& request, const std::string& assetId);
 
   // Download requests and the answers of the download dialogs.
   // Decides a "WillStartDownload": "<error/>" for no XML or no asset
