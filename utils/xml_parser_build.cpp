@@ -32,6 +32,27 @@ bool nodeCanHold(xmlNodePtr node, const std::string& value) {
   }
 }
 
+// Unlinks `node` from its parent. Under an identifier attribute the
+// document's ID table, keyed by the attribute's value, follows the change: an
+// entry left under the old value would still name the attribute after it has
+// moved to another document and been freed there.
+void unlinkNode(xmlNodePtr node) {
+  auto* attr = node->parent != nullptr && node->parent->type == XML_ATTRIBUTE_NODE
+                   ? reinterpret_cast<xmlAttrPtr>(node->parent)
+                   : nullptr;
+  xmlDocPtr doc = node->doc;
+  const bool wasId =
+      attr != nullptr && attr->atype == XML_ATTRIBUTE_ID && xmlRemoveID(doc, attr) == 0;
+  xmlUnlinkNode(node);
+  if (!wasId) return;
+  xmlChar* value = xmlNodeListGetString(doc, attr->children, 1);
+  if (value != nullptr) {
+    ErrorCapture capture;
+    xmlAddID(nullptr, doc, value, attr);
+    xmlFree(value);
+  }
+}
+
 xmlAttrPtr plainAttribute(xmlNodePtr element, const std::string& name) {
   for (xmlAttrPtr attr = element->properties; attr != nullptr; attr = attr->next) {
     if (attr->ns == nullptr && xmlStrEqual(attr->name, toXml(name))) return attr;
@@ -131,7 +152,7 @@ bool XMLParser::detachToOwner(xmlNodePtr node) {
   auto* owner = static_cast<XMLParser*>(node->doc->_private);
   xmlNodePtr holder = owner->holdingRoot();
   if (holder == nullptr) return false;
-  xmlUnlinkNode(node);
+  unlinkNode(node);
   attach(node, holder);
   return true;
 }
@@ -239,7 +260,7 @@ bool XMLParser::addChildToNode(void* node, void* parent) {
   for (xmlNodePtr ancestor = target; ancestor != nullptr; ancestor = ancestor->parent) {
     if (ancestor == child) return false;
   }
-  xmlUnlinkNode(child);
+  unlinkNode(child);
   attach(child, target);
   return true;
 }

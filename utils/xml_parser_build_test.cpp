@@ -357,6 +357,39 @@ TEST_F(XMLParserTest, AnIdentifierAttributeKeepsAnsweringToItsNewValue) {
   EXPECT_EQ(value, "x");
 }
 
+// Taking the text out of an identifier attribute changes its value as a new
+// value does: the old one no longer answers, also once the element has moved
+// to a parser that is gone.
+TEST_F(XMLParserTest, AnIdentifierAttributeWhoseTextIsTakenOutNoLongerAnswers) {
+  struct Case {
+    const char* name;
+    std::function<bool(XMLParser&, void* text)> takeOut;
+  };
+  const std::vector<Case> cases = {
+      {"deleteNode", [](XMLParser& p, void* text) { return p.deleteNode(text); }},
+      {"moved to an element",
+       [](XMLParser& p, void* text) { return p.addChildToNode(text, p.getNodeForXQuery("//f")); }},
+  };
+  for (const Case& c : cases) {
+    XMLParser p;
+    ASSERT_TRUE(p.initWithXMLString("<a><e xml:id=\"one\">x</e><f/></a>")) << c.name;
+    int count = 0;
+    void* list = p.getChildrenNodeList(p.getNodeForXQuery("//e/@xml:id"), &count);
+    ASSERT_EQ(count, 1) << c.name;
+    ASSERT_TRUE(c.takeOut(p, p.getNodeAtIndexFromNodeList(list, 0))) << c.name;
+    EXPECT_FALSE(p.nodeExistsXQuery("id('one')")) << c.name;
+    {
+      XMLParser other;
+      ASSERT_TRUE(other.initWithXMLString("<t/>")) << c.name;
+      void* otherRoot = nullptr;
+      ASSERT_TRUE(other.getRootNode(otherRoot)) << c.name;
+      ASSERT_TRUE(other.addChildToNode(p.getNodeForXQuery("//e"), otherRoot)) << c.name;
+    }
+    EXPECT_FALSE(p.nodeExistsXQuery("id('one')")) << c.name;
+    EXPECT_TRUE(p.nodeExistsXQuery("//f")) << c.name;
+  }
+}
+
 // The value is always text: what would be markup in it is escaped, and what a
 // node of that kind cannot hold is refused with nothing changed.
 TEST_F(XMLParserTest, SetValueOnEveryKindOfNodeKeepsMarkupOut) {
