@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <exception>
+#include <vector>
 
 #include "utils/file_reading.h"
 #include "utils/logging.h"
@@ -55,6 +56,11 @@ bool isXmlText(const xmlChar* text) {
 
 bool nodeHoldsXmlText(xmlNodePtr node) {
   if (!isXmlText(node->name)) return false;
+  if (node->type == XML_DTD_NODE) {
+    // The identifiers of the document type declaration are written back.
+    auto* dtd = reinterpret_cast<xmlDtdPtr>(node);
+    return isXmlText(dtd->ExternalID) && isXmlText(dtd->SystemID);
+  }
   if (node->type == XML_ELEMENT_NODE) {
     for (xmlNsPtr ns = node->nsDef; ns != nullptr; ns = ns->next) {
       if (!isXmlText(ns->prefix) || !isXmlText(ns->href)) return false;
@@ -86,22 +92,13 @@ bool namesAreDeclared(xmlNodePtr node) {
   return true;
 }
 
-// The recovering parse copies bytes it cannot decode into the tree as they
-// are, and keeps names whose prefix no namespace declares; a document that
-// holds any is refused, so that every text the wrapper hands out is UTF-8
-// and every document it writes parses again. False, the reason in `error`,
-// when it holds any.
-bool recoveredTreeIsSound(xmlDocPtr doc, std::string& error) {
+// Calls `visit` on every node of the document in document order, descending
+// into elements (attributes are the visitor's); stops when it returns false.
+template <typename Visit>
+bool visitNodes(xmlDocPtr doc, Visit visit) {
   xmlNodePtr node = doc->children;
   while (node != nullptr) {
-    if (node->type != XML_DTD_NODE && !nodeHoldsXmlText(node)) {
-      error = kNotXmlTextRefused;
-      return false;
-    }
-    if (!namesAreDeclared(node)) {
-      error = kUndeclaredPrefixRefused;
-      return false;
-    }
+    if (!visit(node)) return false;
     if (node->type == XML_ELEMENT_NODE && node->children != nullptr) {
       node = node->children;
       continue;
@@ -112,6 +109,60 @@ bool recoveredTreeIsSound(xmlDocPtr doc, std::string& error) {
     if (node != nullptr) node = node->next;
   }
   return true;
+}
+
+// The recovering parse copies bytes it cannot decode into the tree as they
+// are, and keeps names whose prefix no namespace declares; a document that
+// holds any is refused, so that every text the wrapper hands out is UTF-8
+// and every document it writes parses again. False, the reason in `error`,
+// when it holds any.
+bool recoveredTreeIsSound(xmlDocPtr doc, std::string& error) {
+  return visitNodes(doc, [&error](xmlNodePtr node) {
+    if (!nodeHoldsXmlText(node)) {
+      error = kNotXmlTextRefused;
+      return false;
+    }
+    if (!namesAreDeclared(node)) {
+      error = kUndeclaredPrefixRefused;
+      return false;
+    }
+    return true;
+  });
+}
+
+// No entity is ever declared (an internal subset is refused, an external one
+// never loaded), yet the recovering parse keeps references to undeclared
+// entities, in content and attribute values, when the document names an
+// external DTD. Written back they would be references that no parse accepts;
+// they are dropped, as the parse itself drops them without a DTD.
+void dropEntityReferences(xmlDocPtr doc) {
+  std::vector<xmlNodePtr> references;
+  visitNodes(doc, [&references](xmlNodePtr node) {
+    if (node->type == XML_ENTITY_REF_NODE) references.push_back(node);
+    if (node->type != XML_ELEMENT_NODE) return true;
+    for (xmlAttrPtr attr = node->properties; attr != nullptr; attr = attr->next) {
+      for (xmlNodePtr part = attr->children; part != nullptr; part = part->next) {
+        if (part->type == XML_ENTITY_REF_NODE) references.push_back(part);
+      }
+    }
+    return true;
+  });
+  for (xmlNodePtr reference : references) {
+    xmlUnlinkNode(reference);
+    xmlFreeNode(reference);
+  }
+}
+
+// A NUL character before the end. In a text that a byte-order mark declares
+// UTF-16 the NUL bytes are halves of characters: only a code unit 0 counts.
+bool holdsNulCharacter(const std::string& bytes) {
+  const bool utf16 = bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
+                                           (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+  if (!utf16) return bytes.find('\0') != std::string::npos;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    if (bytes[i] == '\0' && bytes[i + 1] == '\0') return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -154,7 +205,7 @@ bool XMLParser::parseInto(const std::string& bytes, bool lenient, std::string& e
     return false;
   }
   // libxml2 would stop at the NUL and take the part before it for the whole.
-  if (bytes.find('\0') != std::string::npos) {
+  if (holdsNulCharacter(bytes)) {
     error = kNulRefused;
     return false;
   }
@@ -194,6 +245,7 @@ bool XMLParser::parseInto(const std::string& bytes, bool lenient, std::string& e
   } else if (lenient && !recoveredTreeIsSound(doc, error)) {
     ok = false;
   }
+  if (ok && lenient) dropEntityReferences(doc);
   if (!ok) {
     if (doc != nullptr) xmlFreeDoc(doc);
     return false;

@@ -46,12 +46,13 @@ class XMLParser {
   bool isInvalidAccess();
 
   // Reads the whole file and parses it leniently (recoverable markup errors are
-  // repaired). False, parser left empty, when the file cannot be read or holds
-  // no usable document (one with a NUL byte, or with text that is not UTF-8,
-  // included), or when the parser already holds one (kept).
+  // repaired; references to undeclared entities are dropped). False, parser
+  // left empty, when the file cannot be read or holds no usable document (one
+  // with a NUL character, or with text that is not UTF-8, included), or when
+  // the parser already holds one (kept). UTF-16 needs a byte-order mark.
   bool initWithXMLPath(const std::string& path);
   // Parses `xml` strictly. False, parser left empty, for text that is not a
-  // well-formed document (one with a NUL byte included); false and the first
+  // well-formed document (one with a NUL character included); false and the first
   // document kept when initialized. Documents with an internal DTD subset are
   // refused either way.
   bool initWithXMLString(const std::string& xml);

@@ -153,7 +153,8 @@ TEST_F(XMLParserTest, StringValues) {
 
 TEST_F(XMLParserTest, NodeWithoutStringValue) {
   // An unread external DTD leaves a reference to an undeclared entity
-  // unexpanded; the strict parse refuses it, the lenient one keeps it.
+  // unexpanded; the strict parse refuses it, the lenient one drops it (it
+  // would be written as a reference that no parse accepts).
   const std::string doc = "<!DOCTYPE a SYSTEM \"none.dtd\"><a>&ref;</a>";
   EXPECT_FALSE(load(doc));
   EXPECT_EQ(lines(), (Lines{{20,
@@ -165,9 +166,12 @@ TEST_F(XMLParserTest, NodeWithoutStringValue) {
   ASSERT_TRUE(parser.initWithXMLPath(dir.file("ref.xml")));
   void* root = nullptr;
   ASSERT_TRUE(parser.getRootNode(root));
-  int count = 0;
-  void* list = parser.getChildrenNodeList(root, &count);
-  ASSERT_EQ(count, 1);
+  int count = -1;
+  parser.getChildrenNodeList(root, &count);
+  EXPECT_EQ(count, 0);
+  // The document type declaration is a node without a string value.
+  void* list = parser.getChildrenNodeList(parser.getNodeForXQuery("/"), &count);
+  ASSERT_EQ(count, 2);
   std::string out = "kept";
   EXPECT_TRUE(parser.getNodeValueAtIndexFromNodeList(list, 0, out));
   EXPECT_EQ(out, "kept");

@@ -132,6 +132,16 @@ TEST_F(XMLParserTest, LenientFileParseHandsOutOnlyUtf8) {
        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xE9</a>", true, "caf\xC3\xA9"},
       {"UTF-8", "<a>caf\xC3\xA9</a>", true, "caf\xC3\xA9"},
       {"repaired markup", "<a>x<b>y</a>", true, "xy"},
+      {"Latin-1 in a document type's identifier", "<!DOCTYPE a SYSTEM \"caf\xE9\"><a>x</a>", false,
+       ""},
+      {"UTF-16 with a byte-order mark", std::string("\xFF\xFE<\0a\0>\0x\0\xE9\0<\0/\0a\0>\0", 20),
+       true, "x\xC3\xA9"},
+      {"UTF-16 big-endian with a byte-order mark",
+       std::string("\xFE\xFF\0<\0a\0>\0x\0<\0/\0a\0>", 18), true, "x"},
+      {"a NUL character in UTF-16", std::string("\xFF\xFE<\0a\0>\0x\0\0\0y\0<\0/\0a\0>\0", 22),
+       false, ""},
+      {"undeclared entities beside an external DTD",
+       "<!DOCTYPE a SYSTEM \"a.dtd\"><a k=\"1&e;2\">x&e;y<b>&f;</b></a>", true, "xy"},
   };
   for (const Case& c : cases) {
     const std::string path = dir.file("case.xml");
@@ -148,6 +158,17 @@ TEST_F(XMLParserTest, LenientFileParseHandsOutOnlyUtf8) {
     std::string value;
     EXPECT_TRUE(p.stringValueForXQuery("/a", value)) << c.label;
     EXPECT_EQ(value, c.value) << c.label;
+    // What the parser writes parses again, strictly, with the same texts.
+    std::string written;
+    ASSERT_TRUE(p.getXMLString(written)) << c.label;
+    XMLParser again;
+    ASSERT_TRUE(again.initWithXMLString(written)) << c.label << ": " << written;
+    EXPECT_EQ(again.getMapFromNode(again.getNodeForXQuery("/")),
+              p.getMapFromNode(p.getNodeForXQuery("/")))
+        << c.label;
+    EXPECT_EQ(again.getAttrsMapOfNode(again.getNodeForXQuery("/a")),
+              p.getAttrsMapOfNode(p.getNodeForXQuery("/a")))
+        << c.label;
   }
 }
 
