@@ -118,7 +118,9 @@ class XMLParser {
 
   // Names are checked with IsXmlName and texts with IsXmlText (xml_text.h):
   // a building operation given either that XML cannot hold refuses it and
-  // changes nothing, so that what the parser writes always parses again.
+  // changes nothing, so that what the parser writes always parses again. An
+  // element without a namespace that an operation places below one in a
+  // default namespace undeclares it (xmlns=""), so that it stays without.
 
   // out = a new, unattached element `name` holding the text `value`; it lives
   // until this parser dies unless moved into another document. False, out

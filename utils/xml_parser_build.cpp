@@ -1,6 +1,8 @@
 #include <libxml/tree.h>
 #include <libxml/valid.h>
 
+#include <vector>
+
 #include "utils/file_utils.h"
 #include "utils/logging.h"
 #include "utils/xml_parser.h"
@@ -50,6 +52,38 @@ void unlinkNode(xmlNodePtr node) {
     ErrorCapture capture;
     xmlAddID(nullptr, doc, value, attr);
     xmlFree(value);
+  }
+}
+
+bool declaresDefaultNamespace(xmlNodePtr element) {
+  for (xmlNsPtr ns = element->nsDef; ns != nullptr; ns = ns->next) {
+    if (ns->prefix == nullptr) return true;
+  }
+  return false;
+}
+
+// An element without a namespace just placed below one that lies in a default
+// namespace would fall into it when the written text is parsed again, and no
+// longer answer to its name: each such element of the placed subtree gets
+// xmlns="". A subtree that declares its own default is left as it is.
+void keepOutOfDefaultNamespace(xmlNodePtr node) {
+  xmlNodePtr parent = node->parent;
+  if (node->type != XML_ELEMENT_NODE || parent == nullptr || parent->type != XML_ELEMENT_NODE)
+    return;
+  xmlNsPtr outer = xmlSearchNs(parent->doc, parent, nullptr);
+  if (outer == nullptr || outer->href == nullptr || outer->href[0] == '\0') return;
+  std::vector<xmlNodePtr> pending = {node};
+  while (!pending.empty()) {
+    xmlNodePtr element = pending.back();
+    pending.pop_back();
+    if (declaresDefaultNamespace(element)) continue;
+    if (element->ns == nullptr) {
+      xmlNewNs(element, BAD_CAST "", nullptr);
+      continue;
+    }
+    for (xmlNodePtr child = element->children; child != nullptr; child = child->next) {
+      if (child->type == XML_ELEMENT_NODE) pending.push_back(child);
+    }
   }
 }
 
@@ -136,15 +170,16 @@ void XMLParser::attach(xmlNodePtr node, xmlNodePtr parent) {
     // namespaces it uses, so it no longer refers to anything of the source.
     if (xmlDOMWrapAdoptNode(nullptr, node->doc, node, parent->doc, parent, 0) == 0) {
       linkLast(node, parent);
-      return;
+    } else {
+      xmlSetTreeDoc(node, parent->doc);
+      linkLast(node, parent);
+      xmlReconciliateNs(parent->doc, node);
     }
-    xmlSetTreeDoc(node, parent->doc);
-    linkLast(node, parent);
-    xmlReconciliateNs(parent->doc, node);
   } else {
     linkLast(node, parent);
     xmlReconciliateNs(parent->doc, node);
   }
+  keepOutOfDefaultNamespace(node);
 }
 
 bool XMLParser::detachToOwner(xmlNodePtr node) {
@@ -229,6 +264,7 @@ bool XMLParser::addChildToNode(const std::string& name, const std::string& value
     return false;
   }
   linkLast(element, target);
+  keepOutOfDefaultNamespace(element);
   out = element;
   return true;
 }

@@ -313,6 +313,59 @@ TEST_F(XMLParserTest, NamesThatNamespacesCannotHoldAreRefused) {
   EXPECT_TRUE(parser.nodeExistsXQuery("/a/b"));
 }
 
+// An element without a namespace placed below one in a default namespace is
+// written so that it parses again without a namespace: it still answers to
+// its name, and a namespaced element keeps its own.
+TEST_F(XMLParserTest, ElementsWithoutANamespaceStayOutOfADefaultOne) {
+  struct Case {
+    const char* label;
+    std::function<bool(XMLParser& p, void* parent)> place;
+    const char* query;  // what must select the placed element after a new parse
+  };
+  const std::vector<Case> cases = {
+      {"added by name",
+       [](XMLParser& p, void* parent) { return p.addChildToNode("c", "v", parent); }, "/*/*[1]/c"},
+      {"created, then moved in",
+       [](XMLParser& p, void* parent) {
+         void* created = nullptr;
+         return p.createNodeWithNameAndValue("c", "v", created) &&
+                p.addChildToNode(created, parent);
+       },
+       "/*/*[1]/c"},
+      {"moved in from the same document",
+       [](XMLParser& p, void* parent) {
+         return p.addChildToNode(p.getNodeForXQuery("//o/c"), parent);
+       },
+       "/*/*[1]/c"},
+      {"moved in from another parser, below a namespaced element",
+       [](XMLParser& p, void* parent) {
+         XMLParser other;
+         void* root = nullptr;
+         return other.initWithXMLString("<q:w xmlns:q=\"urn:q\"><c>v</c></q:w>") &&
+                other.getRootNode(root) && p.addChildToNode(root, parent);
+       },
+       "/*/*[1]/*/c"},
+  };
+  for (const Case& c : cases) {
+    XMLParser p;
+    ASSERT_TRUE(p.initWithXMLString("<r xmlns=\"urn:d\"><e/><o xmlns=\"\"><c>v</c></o></r>"))
+        << c.label;
+    void* root = nullptr;
+    ASSERT_TRUE(p.getRootNode(root)) << c.label;
+    int count = 0;
+    void* parent = p.getNodeAtIndexFromNodeList(p.getChildrenNodeList(root, &count), 0);
+    ASSERT_TRUE(c.place(p, parent)) << c.label;
+    std::string written;
+    ASSERT_TRUE(p.getXMLString(written)) << c.label;
+    XMLParser again;
+    ASSERT_TRUE(again.initWithXMLString(written)) << c.label;
+    std::string value;
+    EXPECT_TRUE(again.stringValueForXQuery(c.query, value)) << c.label << ": " << written;
+    EXPECT_EQ(value, "v") << c.label;
+    EXPECT_FALSE(again.nodeExistsXQuery("/r")) << c.label << ": " << written;
+  }
+}
+
 // Handles to the text of an attribute stay valid when the attribute gets a
 // new value, whichever operation gives it.
 TEST_F(XMLParserTest, AttributeTextHandlesOutliveANewValue) {
