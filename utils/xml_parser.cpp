@@ -205,7 +205,8 @@ bool XMLParser::parseInto(const std::string& bytes, bool lenient, std::string& e
     return false;
   }
   // libxml2 would stop at the NUL and take the part before it for the whole.
-  if (holdsNulCharacter(bytes)) {
+  // A file may be UTF-16 (its byte-order mark says so); a message text is not.
+  if (lenient ? holdsNulCharacter(bytes) : bytes.find('\0') != std::string::npos) {
     error = kNulRefused;
     return false;
   }

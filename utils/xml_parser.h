@@ -52,7 +52,7 @@ class XMLParser {
   // the parser already holds one (kept). UTF-16 needs a byte-order mark.
   bool initWithXMLPath(const std::string& path);
   // Parses `xml` strictly. False, parser left empty, for text that is not a
-  // well-formed document (one with a NUL character included); false and the first
+  // well-formed document (one with a NUL byte included); false and the first
   // document kept when initialized. Documents with an internal DTD subset are
   // refused either way.
   bool initWithXMLString(const std::string& xml);
