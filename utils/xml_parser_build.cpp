@@ -177,7 +177,9 @@ void XMLParser::attach(xmlNodePtr node, xmlNodePtr parent) {
     }
   } else {
     linkLast(node, parent);
-    xmlReconciliateNs(parent->doc, node);
+    // Re-declares what the new place lacks under the same prefixes, as
+    // adoption does; xmlReconciliateNs would rename the elements instead.
+    xmlDOMWrapReconcileNamespaces(nullptr, node, 0);
   }
   keepOutOfDefaultNamespace(node);
 }

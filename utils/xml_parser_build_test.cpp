@@ -366,6 +366,42 @@ TEST_F(XMLParserTest, ElementsWithoutANamespaceStayOutOfADefaultOne) {
   }
 }
 
+// A namespaced element moved to where its namespace is not declared keeps
+// its name, within its document as into another: the declaration it needs
+// comes with it.
+TEST_F(XMLParserTest, AMovedNamespacedElementKeepsItsName) {
+  const struct {
+    const char* label;
+    const char* document;
+    const char* tag;
+  } cases[] = {
+      {"default namespace", "<r><x xmlns=\"urn:u\"><e a=\"1\"><f/></e></x><y/></r>", "e"},
+      {"prefix bound to another namespace at the target",
+       "<r><x xmlns:p=\"urn:u\"><p:e p:a=\"1\"/></x><y xmlns:p=\"urn:v\"/></r>", "p:e"},
+      {"prefix unbound at the target", "<r><x xmlns:p=\"urn:u\"><p:e/></x><y/></r>", "p:e"},
+  };
+  for (const auto& c : cases) {
+    for (const bool sameDocument : {true, false}) {
+      XMLParser p;
+      ASSERT_TRUE(p.initWithXMLString(c.document)) << c.label;
+      XMLParser other;
+      ASSERT_TRUE(other.initWithXMLString("<r><y/></r>")) << c.label;
+      XMLParser& target = sameDocument ? p : other;
+      void* element = p.getNodeForXQuery("/r/*[1]/*");
+      ASSERT_TRUE(target.addChildToNode(element, target.getNodeForXQuery("/r/y"))) << c.label;
+      std::string tag;
+      EXPECT_TRUE(target.getNodeTag(element, tag)) << c.label;
+      EXPECT_EQ(tag, c.tag) << c.label << " " << sameDocument;
+      std::string written;
+      ASSERT_TRUE(target.getXMLString(written)) << c.label;
+      XMLParser again;
+      ASSERT_TRUE(again.initWithXMLString(written)) << c.label;
+      EXPECT_TRUE(again.getNodeTag(again.getNodeForXQuery("/r/y/*"), tag)) << c.label;
+      EXPECT_EQ(tag, c.tag) << c.label << " " << sameDocument << ": " << written;
+    }
+  }
+}
+
 // Handles to the text of an attribute stay valid when the attribute gets a
 // new value, whichever operation gives it.
 TEST_F(XMLParserTest, AttributeTextHandlesOutliveANewValue) {
