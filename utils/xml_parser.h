@@ -157,7 +157,8 @@ class XMLParser {
   // nothing changed, when nothing is selected, for a refused text, and for a
   // value the node's kind cannot hold: "--", a final "-" or a carriage return
   // in a comment; "?>", a carriage return or a leading blank in a processing
-  // instruction; a carriage return in a CDATA section.
+  // instruction; a carriage return in a CDATA section; an xml:id value that
+  // is not a name.
   bool setValueForXQuery(const std::string& query, const std::string& value);
   // Detaches the node from its parent; the node stays alive, unattached, while
   // the parser of its document lives.

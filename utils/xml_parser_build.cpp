@@ -29,6 +29,11 @@ bool nodeCanHold(xmlNodePtr node, const std::string& value) {
              (value.empty() || (value[0] != ' ' && value[0] != '\t' && value[0] != '\n'));
     case XML_CDATA_SECTION_NODE:
       return value.find('\r') == std::string::npos;
+    case XML_ATTRIBUTE_NODE:
+      // A parser refuses an xml:id whose value is not a name.
+      return !xmlStrEqual(node->name, BAD_CAST "id") || node->ns == nullptr ||
+             !xmlStrEqual(node->ns->href, XML_XML_NAMESPACE) ||
+             xmlValidateNCName(toXml(value), 0) == 0;
     default:
       return true;
   }

@@ -482,7 +482,8 @@ TEST_F(XMLParserTest, AnIdentifierAttributeWhoseTextIsTakenOutNoLongerAnswers) {
 // The value is always text: what would be markup in it is escaped, and what a
 // node of that kind cannot hold is refused with nothing changed.
 TEST_F(XMLParserTest, SetValueOnEveryKindOfNodeKeepsMarkupOut) {
-  const std::string document = "<r><t>x</t><e k=\"v\"/><!--c--><?p d?><c><![CDATA[y]]></c></r>";
+  const std::string document =
+      "<r xml:id=\"i\"><t>x</t><e k=\"v\"/><!--c--><?p d?><c><![CDATA[y]]></c></r>";
   struct Case {
     const char* query;
     std::string value;
@@ -491,25 +492,34 @@ TEST_F(XMLParserTest, SetValueOnEveryKindOfNodeKeepsMarkupOut) {
   };
   const std::vector<Case> cases = {
       {"/r/t/text()", "</t><injected/>", true,
-       "<r><t>&lt;/t&gt;&lt;injected/&gt;</t><e k=\"v\"/><!--c--><?p d?><c><![CDATA[y]]></c></r>"},
+       "<r xml:id=\"i\"><t>&lt;/t&gt;&lt;injected/&gt;</t><e k=\"v\"/><!--c--><?p "
+       "d?><c><![CDATA[y]]></c></r>"},
       {"/r/e/@k", "\"/><injected/>", true,
-       "<r><t>x</t><e k=\"&quot;/&gt;&lt;injected/&gt;\"/><!--c--><?p d?><c><![CDATA[y]]></c></r>"},
+       "<r xml:id=\"i\"><t>x</t><e k=\"&quot;/&gt;&lt;injected/&gt;\"/><!--c--><?p "
+       "d?><c><![CDATA[y]]></c></r>"},
       {"/r/comment()", "x--><injected/><!--", false, nullptr},
       {"/r/comment()", "ends in -", false, nullptr},
       {"/r/comment()", "line\rend", false, nullptr},
       {"/r/comment()", "a - b <injected/>", true,
-       "<r><t>x</t><e k=\"v\"/><!--a - b <injected/>--><?p d?><c><![CDATA[y]]></c></r>"},
+       "<r xml:id=\"i\"><t>x</t><e k=\"v\"/><!--a - b <injected/>--><?p "
+       "d?><c><![CDATA[y]]></c></r>"},
       {"/r/processing-instruction()", "x?><injected/><?p", false, nullptr},
       {"/r/processing-instruction()", " leading blank", false, nullptr},
       {"/r/processing-instruction()", "a > b", true,
-       "<r><t>x</t><e k=\"v\"/><!--c--><?p a > b?><c><![CDATA[y]]></c></r>"},
+       "<r xml:id=\"i\"><t>x</t><e k=\"v\"/><!--c--><?p a > b?><c><![CDATA[y]]></c></r>"},
       {"/r/c/text()", "a]]><injected/>", true,
-       "<r><t>x</t><e k=\"v\"/><!--c--><?p d?><c><![CDATA[a]]]]><![CDATA[><injected/>]]></c></r>"},
+       "<r xml:id=\"i\"><t>x</t><e k=\"v\"/><!--c--><?p "
+       "d?><c><![CDATA[a]]]]><![CDATA[><injected/>]]></c></r>"},
       {"/r/c/text()", "line\rend", false, nullptr},
       {"/r/t/text()", "caf\xE9", false, nullptr},
       {"/r/e/@k", "\xC0\xAF", false, nullptr},
       {"/r/comment()", "\xE0\x80\xAF", false, nullptr},
       {"/r/processing-instruction()", std::string("a\0b", 3), false, nullptr},
+      // An identifier must be a name.
+      {"/r/@xml:id", "j", true,
+       "<r xml:id=\"j\"><t>x</t><e k=\"v\"/><!--c--><?p d?><c><![CDATA[y]]></c></r>"},
+      {"/r/@xml:id", "1 2", false, nullptr},
+      {"/r/@xml:id", "", false, nullptr},
   };
   for (const Case& c : cases) {
     RecordingLogger rec;
