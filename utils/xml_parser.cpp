@@ -24,6 +24,7 @@ const char kInternalSubsetRefused[] =
     "documents with an internal DTD subset (<!DOCTYPE ... [ ... ]>) are not accepted";
 const char kNulRefused[] = "the text holds a NUL byte before its end";
 const char kNotXmlTextRefused[] = "the document holds text that is not well-formed UTF-8";
+const char kNotWrittenWholeRefused[] = "the document would not parse again once written: ";
 const char kUndeclaredPrefixRefused[] = "the document holds a name whose prefix is not declared";
 
 struct ParseState {
@@ -246,7 +247,19 @@ bool XMLParser::parseInto(const std::string& bytes, bool lenient, std::string& e
   } else if (lenient && !recoveredTreeIsSound(doc, error)) {
     ok = false;
   }
-  if (ok && lenient) dropEntityReferences(doc);
+  if (ok && lenient) {
+    dropEntityReferences(doc);
+    // What the repair kept must make a text that a strict parse takes once
+    // written; the recovering parse lets through more than the checks above
+    // name (a namespace name that is not a URI, an xml:id that is no name).
+    std::string written;
+    std::string strictError;
+    XMLParser strict;
+    if (!serializeDocument(doc, written) || !strict.parseInto(written, false, strictError)) {
+      ok = false;
+      error = kNotWrittenWholeRefused + strictError;
+    }
+  }
   if (!ok) {
     if (doc != nullptr) xmlFreeDoc(doc);
     return false;

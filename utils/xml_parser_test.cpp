@@ -140,6 +140,8 @@ TEST_F(XMLParserTest, LenientFileParseHandsOutOnlyUtf8) {
        std::string("\xFE\xFF\0<\0a\0>\0x\0<\0/\0a\0>", 18), true, "x"},
       {"a NUL character in UTF-16", std::string("\xFF\xFE<\0a\0>\0x\0\0\0y\0<\0/\0a\0>\0", 22),
        false, ""},
+      {"a namespace name that is not a URI", "<a xmlns:p=\"u)n:p\">x<b></a>", false, ""},
+      {"an identifier that is not a name", "<a xml:id=\"1 2\">x</a>", false, ""},
       {"undeclared entities beside an external DTD",
        "<!DOCTYPE a SYSTEM \"a.dtd\"><a k=\"1&e;2\">x&e;y<b>&f;</b></a>", true, "xy"},
   };
