@@ -30,6 +30,12 @@ else
   exit 2
 fi
 
+# The targets write their files into a scratch folder under TMPDIR; memory
+# backed, a busy disk cannot stall an input past the timeout.
+if [[ -z "${TMPDIR:-}" && -d /dev/shm && -w /dev/shm ]]; then
+  export TMPDIR=/dev/shm
+fi
+
 build_targets=()
 for target in "${run[@]}"; do build_targets+=("fuzz_$target"); done
 "$ROOT/scripts/build.sh" fuzz "${build_targets[@]}" >/dev/null
