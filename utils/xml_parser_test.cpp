@@ -174,7 +174,9 @@ TEST_F(XMLParserTest, LenientFileParseHandsOutOnlyUtf8) {
   }
 }
 
-TEST_F(XMLParserTest, LenientFileParseRefusesNamesWithUndeclaredPrefixes) {
+// What the recovering parse keeps must still make a document: a tree that no
+// strict parse would take back once written is refused.
+TEST_F(XMLParserTest, LenientFileParseRefusesWhatDoesNotParseAgain) {
   TempDir dir;
   struct Case {
     const char* label;
@@ -186,6 +188,14 @@ TEST_F(XMLParserTest, LenientFileParseRefusesNamesWithUndeclaredPrefixes) {
       {"root element", "<p:a/>", false},
       {"attribute", "<a p:k=\"1\"/>", false},
       {"declared prefix", "<a xmlns:p=\"urn:p\"><p:b p:k=\"1\"/></a>", true},
+      {"XML declaration inside an unclosed tag", "<t<?xml?>", false},
+      {"XML declaration after the root", "<r/><?xml version=\"1.0\"?>", false},
+      {"instruction named xml in another case", "<r><?XmL a?></r>", false},
+      {"colon in an instruction target", "<r><?x:l a?></r>", false},
+      {"second colon in a declared name", "<a xmlns:p=\"urn:p\"><p:b:c/></a>", false},
+      {"second colon in a declared attribute", "<a xmlns:p=\"urn:p\" p:k:l=\"1\"/>", false},
+      {"document type without a name", "<!DOCTYPE,<r/>", false},
+      {"instruction whose name only begins with xml", "<r><?xml-stylesheet a?></r>", true},
   };
   for (const Case& c : cases) {
     const std::string path = dir.file("case.xml");
