@@ -73,7 +73,8 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::UserContextData(const std::st
   if (TessalyUtils::BuildRequestXml("<data/>", ovep, message)) {
     sendSyncMessageToApplet(kUiApplet, "1.0", "HandleOVEPFeatureFlagChange", message);
   }
-  handleTessalyPanelFeatureState();
+  // Asked again: the last view may have quit while that send waited.
+  if (!viewInstances.empty()) handleTessalyPanelFeatureState();
   return "Success";
 }
 
@@ -86,8 +87,11 @@ void TessalyAppBLMessageProcessor::handleTessalyPanelFeatureState() {
   sendSyncMessageToApplet(kUiApplet, "1.0", enabled() ? "EnableTessaly" : "DisableTessaly",
                           "<data/>");
   // Asked again: a user context delivered while that send waited may have
-  // disabled the panel, and a disabled panel gets no shared-library state.
-  if (enabled() && moodshelfFeatureFlagReceived) HandleMoodshelfFeatureFlagChange();
+  // disabled the panel, and a disabled panel gets no shared-library state;
+  // nor does a UI whose last view quit meanwhile.
+  if (enabled() && moodshelfFeatureFlagReceived && !viewInstances.empty()) {
+    HandleMoodshelfFeatureFlagChange();
+  }
 }
 
 void TessalyAppBLMessageProcessor::HandleMoodshelfFeatureFlagChange() {

@@ -16,6 +16,19 @@ T TakeKept(T& member) {
   return std::exchange(member, T());
 }
 
+// Sends the question `ask` puts to the host and hands its answer to `apply`,
+// unless the state `observe` reads changed while the send waited: a message
+// delivered then decided it later than the question was asked, and an answer
+// to the older question must not undo that. True when the answer was applied.
+template <typename Observe, typename Ask, typename Apply>
+bool ApplyAnswerUnlessChanged(Observe observe, Ask ask, Apply apply) {
+  const auto before = observe();
+  auto answer = ask();
+  if (observe() != before) return false;
+  apply(std::move(answer));
+  return true;
+}
+
 }  // namespace TessalyUtils
 
 #endif  // TESSALY_PANEL_KEPT_STATE_H_

@@ -3,7 +3,11 @@
 // handler that keeps state across its sends, and checks what the UI applet
 // and the peers then received.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -273,6 +277,46 @@ const std::vector<Case>& Cases() {
        {},
        &StartUpFeatureState,
        {"disabled true, shared library true"}},
+      {"a download accepted while the start-up reads the first-download preference stands",
+       "on",
+       {firstDialog},
+       {"Init", "<data/>"},
+       "Q7Prefs_CoreExt",
+       "GetValue",
+       acceptFirst,
+       {{"WillStartDownload", a2}},
+       &StartedDownloads,
+       {"A1", "A2"}},
+      {"a view that quits while it hears of a feature change hears no more of it",
+       "on",
+       {{"Init", "<data/>"}},
+       {"UserContextData", UserContext(true, true)},
+       "TessalyPanel_UI",
+       "HandleOVEPFeatureFlagChange",
+       {"OnUIQuit", paneltest::kUiInstance},
+       {},
+       &UiMessages,
+       {"HandleOVEPFeatureFlagChange"}},
+      {"a view that quits while the panel is enabled gets no shared-library state",
+       "on",
+       {{"Init", "<data/>"}},
+       {"UserContextData", UserContext(true, true)},
+       "TessalyPanel_UI",
+       "EnableTessaly",
+       {"OnUIQuit", paneltest::kUiInstance},
+       {},
+       &UiMessages,
+       {"HandleOVEPFeatureFlagChange", "EnableTessaly"}},
+      {"a view that quits while the cloud list is asked for hears nothing of it",
+       "on",
+       {{"Init", "<data/>"}},
+       {"UpdateCloudList", "<data/>"},
+       "FilesPanel_BL",
+       "IsPrivateCloudAvailable",
+       {"OnUIQuit", paneltest::kUiInstance},
+       {},
+       &UiMessages,
+       {}},
       {"a second shared-library download while the one-up flag is written writes it once",
        "on",
        {{"UserContextData", UserContext(true, true)}},
@@ -314,5 +358,69 @@ TEST_P(ReentrantDeliveryTest, MessageDeliveredInsideASendFindsTheStateAsItStands
 
 INSTANTIATE_TEST_SUITE_P(KeptState, ReentrantDeliveryTest,
                          ::testing::Range<size_t>(0, Cases().size()));
+
+// The local configuration is loaded while the panel starts; a link message
+// the host delivers while that load waits for the file's path opens the
+// address the configuration gives, as one delivered later does.
+struct ConfigCase {
+  const char* what;
+  Step inside;
+  const char* opened;
+};
+
+const std::vector<ConfigCase>& ConfigCases() {
+  static const std::vector<ConfigCase> cases = {
+      {"the plans page",
+       {"AlertResponseFreeUser", FreeUserAnswer("Learn")},
+       "https://cfg.test/plans"},
+      {"the archived files",
+       {"AlertResponseStorageLimitReached", "<data/>"},
+       "https://cfg.test/archived"},
+      {"a link by its resource key",
+       {"OpenURL", "<xmldata><link>ContactCustomerSupportURL</link></xmldata>"},
+       "https://cfg.test/support"},
+  };
+  return cases;
+}
+
+class ConfigurationLoadTest : public hosttest::HostedPanelTest,
+                              public ::testing::WithParamInterface<size_t> {
+ protected:
+  void prepareHost() override {
+    char pattern[] = "/tmp/reentrantcfgXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+    const std::string path = folder + "/Q7Config.xml";
+    std::ofstream(path) << "<Q7Config><config><namespace name=\"com.pelmora.xelt.tessaly\">"
+                           "<property name=\"UpgradeNowURL\">https://cfg.test/plans</property>"
+                           "<property name=\"ViewArchivedFilesUrl\">https://cfg.test/archived"
+                           "</property><property name=\"ContactCustomerSupportURL\">"
+                           "https://cfg.test/support</property></namespace></config></Q7Config>";
+    host.answer("Q7Prefs_CoreExt", "GetLocalConfigXmlPath", "<output>" + path + "</output>");
+    // Kept by the host itself: SetUp forgets what it saw while the panel started.
+    host.answerWith("Q7Container_BL", "LaunchQDMJumpURL", [this](const testhost::HostMessage& m) {
+      opened.push_back(m.xmlData);
+      return std::optional<std::string>("jumped");
+    });
+    const Step& inside = ConfigCases()[GetParam()].inside;
+    host.deliverDuring("Q7Prefs_CoreExt", "GetLocalConfigXmlPath",
+                       FromUi(inside.name, inside.payload));
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  std::string folder;
+  Strings opened;
+};
+
+TEST_P(ConfigurationLoadTest, LinkDeliveredWhileTheConfigurationLoadsOpensTheConfiguredAddress) {
+  const ConfigCase& c = ConfigCases()[GetParam()];
+  ASSERT_EQ(host.nestedAnswers().size(), 1u) << c.what << ": nothing was delivered inside";
+  deliver(c.inside.name, c.inside.payload);
+  EXPECT_EQ(opened, (Strings{c.opened, c.opened})) << c.what;
+  EXPECT_EQ(host.outstandingReplies(), 0) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptState, ConfigurationLoadTest,
+                         ::testing::Range<size_t>(0, ConfigCases().size()));
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The UI applet's start-up ("Init") and its view messages.
 #include <string>
 
+#include "panel/kept_state.h"
 #include "panel/panel_log.h"
 #include "panel/tessaly_app_bl_message_processor.h"
 #include "utils/xml_parser.h"
@@ -48,11 +49,18 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::Init(const MessageObject& mes
       {"moodshelfOneUpShownForOVEP", kMoodshelfOneUpShownForOVEP},
   };
   for (const PersistedFlag& flag : persisted) {
-    if (getPreference(kPersistedFlagsAppID, flag.key, "false", false) == "true") {
-      flags |= flag.bit;
-    } else {
-      flags &= ~flag.bit;
-    }
+    // A download accepted while the read waits has set the bit and written
+    // the preference itself; the answer, asked before that, would clear it.
+    TessalyUtils::ApplyAnswerUnlessChanged(
+        [&] { return (flags & flag.bit) != 0; },
+        [&] { return getPreference(kPersistedFlagsAppID, flag.key, "false", false) == "true"; },
+        [&](bool set) {
+          if (set) {
+            flags |= flag.bit;
+          } else {
+            flags &= ~flag.bit;
+          }
+        });
   }
 
   if (!isXml(message.xmlData)) return "<error/>";

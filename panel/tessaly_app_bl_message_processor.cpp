@@ -1,5 +1,6 @@
 #include "panel/tessaly_app_bl_message_processor.h"
 
+#include <memory>
 #include <string>
 
 #include "clients/cmd_cntr_client.h"
@@ -144,7 +145,12 @@ PrefsManagerWrapper* TessalyAppBLMessageProcessor::getPrefManager() {
   info.targetVersion = "1.0";
   info.appID = "com.pelmora.xelt.tessaly";
   info.encrypted = false;
-  prefManager = new PrefsManagerWrapper(getExternalGateway(), info);
-  prefManager->initLocalConfig();
+  // Published only once its configuration is loaded: a message the host
+  // delivers while the load asks for the file's path must not find a client
+  // whose configuration is still empty. Such a message loads its own, and the
+  // first one loaded is the one kept.
+  auto loaded = std::make_unique<PrefsManagerWrapper>(getExternalGateway(), info);
+  loaded->initLocalConfig();
+  if (prefManager == nullptr) prefManager = loaded.release();
   return prefManager;
 }
