@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -66,6 +67,40 @@ class OffMainThreadTest : public hosttest::HostedPanelTest {
     }
   }
 
+  // Runs `uiRound` with the numbers 0 to kRounds - 1 on this thread while two
+  // peer threads deliver their rounds.
+  void besidePeers(const std::function<void(int)>& uiRound) {
+    std::thread first([this] { peerThread("xelt.files.QuotaResponse", 'a', 'b'); });
+    std::thread second([this] { peerThread("xelt.files.QuotaPush", 'c', 'd'); });
+    go = true;
+    for (int i = 0; i < kRounds; ++i) uiRound(i);
+    first.join();
+    second.join();
+  }
+
+  // The cloud identifier at `query` of every message named `name`, each one
+  // of the identifiers some active-cloud message named; how many there were.
+  int expectKnownClouds(const std::string& name, const std::string& query) {
+    const std::set<std::string> clouds = {"", CloudId('a'), CloudId('b'), CloudId('c'),
+                                          CloudId('d')};
+    int seen = 0;
+    for (const testhost::HostMessage& m : host.messages()) {
+      if (m.message != name) continue;
+      ++seen;
+      EXPECT_EQ(clouds.count(testhost::ValueAt(m.xmlData, query)), 1u) << m.xmlData;
+    }
+    return seen;
+  }
+
+  // Downloads the UI applet was told to start and out-of-storage dialogs.
+  int downloadOutcomes() const {
+    int outcomes = 0;
+    for (const testhost::HostMessage& m : host.messages()) {
+      if (m.message == "StartDownload" || m.message == "OutOfStorageDialog") ++outcomes;
+    }
+    return outcomes;
+  }
+
   std::atomic<bool> go{false};
   std::atomic<int> peerFailures{0};
 };
@@ -74,32 +109,48 @@ TEST_F(OffMainThreadTest, QuotaAndCloudMessagesOnTwoThreadsBesideUiMessages) {
   ASSERT_EQ(deliver("Init", "<data/>"), "Success");
   host.clearMessages();
 
-  std::thread first([this] { peerThread("xelt.files.QuotaResponse", 'a', 'b'); });
-  std::thread second([this] { peerThread("xelt.files.QuotaPush", 'c', 'd'); });
-  go = true;
   std::vector<std::string> uiAnswers;
-  for (int i = 0; i < kRounds; ++i) {
+  besidePeers([&](int i) {
     uiAnswers.push_back(host.deliver(
         FromUi("WillStartDownload", downloadtest::DownloadRequest("A" + std::to_string(i)))));
-  }
-  first.join();
-  second.join();
+  });
 
   EXPECT_EQ(peerFailures.load(), 0);
   EXPECT_EQ(uiAnswers, std::vector<std::string>(kRounds, "Success"));
   // Each download met the quota as one of the responses left it, and asked
   // for the file-sync state of a cloud that some message named.
-  const std::set<std::string> clouds = {"", CloudId('a'), CloudId('b'), CloudId('c'), CloudId('d')};
-  int started = 0;
-  int refused = 0;
-  for (const testhost::HostMessage& m : host.messages()) {
-    if (m.message == "StartDownload") ++started;
-    if (m.message == "OutOfStorageDialog") ++refused;
-    if (m.message == "GetFileSyncPref") {
-      EXPECT_EQ(clouds.count(testhost::ValueAt(m.xmlData, "/request/cloudId")), 1u) << m.xmlData;
-    }
+  EXPECT_EQ(expectKnownClouds("GetFileSyncPref", "/request/cloudId"), kRounds);
+  EXPECT_EQ(downloadOutcomes(), kRounds);
+  EXPECT_EQ(host.outstandingReplies(), 0);
+}
+
+// The resume-sync answer turns sync on for the active cloud and then meets
+// the quota: both members read on the UI thread while the peers write them.
+class OffMainThreadResumeSyncTest : public OffMainThreadTest {
+ protected:
+  void prepareHost() override {
+    OffMainThreadTest::prepareHost();
+    host.answer("FilesPanel_BL", "GetFileSyncPref", downloadtest::FileSyncReply("paused"));
+    host.answer("FilesPanel_BL", "TurnFileSyncOn", "Success");
   }
-  EXPECT_EQ(started + refused, kRounds);
+};
+
+TEST_F(OffMainThreadResumeSyncTest, ResumeSyncAnswersBesideQuotaAndCloudMessages) {
+  ASSERT_EQ(deliver("Init", "<data/>"), "Success");
+  host.clearMessages();
+
+  std::vector<std::string> uiAnswers;
+  besidePeers([&](int i) {
+    const std::string asset = "A" + std::to_string(i);
+    uiAnswers.push_back(deliver("WillStartDownload", downloadtest::DownloadRequest(asset)));
+    uiAnswers.push_back(deliver("AlertResponseFileSync", downloadtest::DialogAnswer("Accept")));
+  });
+
+  EXPECT_EQ(peerFailures.load(), 0);
+  EXPECT_EQ(uiAnswers, std::vector<std::string>(2 * kRounds, "Success"));
+  EXPECT_EQ(expectKnownClouds("GetFileSyncPref", "/request/cloudId"), kRounds);
+  EXPECT_EQ(expectKnownClouds("TurnFileSyncOn", "/filePrefs/cloudId"), kRounds);
+  EXPECT_EQ(downloadOutcomes(), kRounds);
   EXPECT_EQ(host.outstandingReplies(), 0);
 }
 
