@@ -77,6 +77,15 @@ Strings UiMessages(const std::vector<testhost::HostMessage>& sent) {
   return out;
 }
 
+// Every request the command centre received, in order.
+Strings CommandCentreRequests(const std::vector<testhost::HostMessage>& sent) {
+  Strings out;
+  for (const testhost::HostMessage& m : sent) {
+    if (m.targetType == "CmdCtr") out.push_back(m.message);
+  }
+  return out;
+}
+
 // The feature state the start-up payload of every "INIT" carried, in order.
 Strings StartUpFeatureState(const std::vector<testhost::HostMessage>& sent) {
   Strings out;
@@ -100,6 +109,7 @@ struct Case {
   std::vector<Step> after;    // delivered last
   Observation observe;        // looked at over the whole exchange
   Strings expected;
+  bool storageServiceRuns = false;  // the command centre's answer to isAppRunning
 };
 
 const char kAnalytics[] = "Analytics_CoreExt";
@@ -317,6 +327,27 @@ const std::vector<Case>& Cases() {
        {},
        &UiMessages,
        {}},
+      {"a panel frozen while it asks whether the storage service runs does not launch it",
+       "on",
+       {{"UserContextData", UserContext(true, true)}},
+       {"ConnectToStorageServiceRequest", "<data/>"},
+       "",
+       "isAppRunning",
+       {"freezePanel", "<data/>"},
+       {},
+       &CommandCentreRequests,
+       {"isAppRunning"}},
+      {"a sign-out while the panel asks whether the storage service runs sends no connect",
+       "on",
+       {{"UserContextData", UserContext(true, true)}},
+       {"ConnectToStorageServiceRequest", "<data/>"},
+       "",
+       "isAppRunning",
+       {"SigningOut", "<data/>"},
+       {},
+       &UiMessages,
+       {},
+       true},
       {"a second shared-library download while the one-up flag is written writes it once",
        "on",
        {{"UserContextData", UserContext(true, true)}},
@@ -342,6 +373,7 @@ class ReentrantDeliveryTest : public hosttest::HostedPanelTest,
     host.answer("Q7Prefs_CoreExt", "SetValue", "Success");
     host.answer("Q7Prefs_CoreExt", "GetValue", "false");
     host.answer("TessalyPanel_UI", "", "<ok/>");
+    if (c.storageServiceRuns) host.answer("", "isAppRunning", "1");
   }
 };
 

@@ -62,12 +62,19 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::SignInComplete(const std::str
   return "Success";
 }
 
+bool TessalyAppBLMessageProcessor::mayUseStorageService() const {
+  return !isPanelFrozen && (flags & kMoodshelfFeatureFlag) != 0;
+}
+
 ProcessMessageOutput TessalyAppBLMessageProcessor::ConnectToStorageServiceRequest(
     const std::string&) {
-  if (isPanelFrozen || (flags & kMoodshelfFeatureFlag) == 0) return "Failure";
+  if (!mayUseStorageService()) return "Failure";
   PanelLog(30, "Inside ConnectToStorageServiceRequest");
   bool alreadyRunning = false;
   launchStorageService(alreadyRunning);
+  // Asked again: a freeze or a sign-out may have come while the command
+  // centre was asked whether the service runs.
+  if (!mayUseStorageService()) return "Failure";
   // A freshly launched service announces itself when it is ready; the UI
   // applet is told to connect then, not before.
   if (alreadyRunning) {
@@ -84,6 +91,9 @@ bool TessalyAppBLMessageProcessor::launchStorageService(bool& alreadyRunning) {
     PanelLog(30, "StorageService already running");
     return true;
   }
+  // Nor is it launched for a panel that a message delivered while the
+  // question waited froze or signed out.
+  if (!mayUseStorageService()) return true;
   PanelLog(30, "Launching StorageService");
   const bool focus = false;
   const bool async = true;

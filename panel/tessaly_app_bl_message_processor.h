@@ -116,7 +116,9 @@ class TessalyAppBLMessageProcessor : public ProcessMessageManager {
 
   // Storage service. Payloads are not read unless said. "Success" on every
   // path, except: ConnectToStorageServiceRequest answers "Failure", doing
-  // nothing, while the panel is frozen or the shared-library feature is off;
+  // nothing, while the panel is frozen or the shared-library feature is off,
+  // and going no further once either holds after asking whether the service
+  // runs;
   // SendMessageToFerrox answers "Failure", sending nothing, for a request type
   // that names one of the command centre's own requests.
   ProcessMessageOutput SignInComplete(const std::string& payload);
@@ -128,7 +130,8 @@ class TessalyAppBLMessageProcessor : public ProcessMessageManager {
   // Forwards the UI applet's request to the storage service ("LIBS") under its
   // request type without the "ferrox.SuiteMessage." prefixes.
   ProcessMessageOutput SendMessageToFerrox(const std::string& payload);
-  // Launches the storage service unless it runs; alreadyRunning says which.
+  // Launches the storage service unless it runs, or unless the panel may no
+  // longer use it once that is known; alreadyRunning says whether it runs.
   // Always true.
   bool launchStorageService(bool& alreadyRunning);
 
@@ -309,6 +312,8 @@ class TessalyAppBLMessageProcessor : public ProcessMessageManager {
 
  private:
   void registerHandlers();
+  // Neither frozen nor without the shared-library feature.
+  bool mayUseStorageService() const;
   // The identity a container client of `targetID` sends with: the applet's own.
   ContainerClientInfo containerClientInfo(const std::string& targetID) const;
 };
