@@ -73,26 +73,30 @@ bool GunzipString(const std::string& compressed, std::string& out) {
 
   // The buffer doubles when full, so highly compressed input costs a linear
   // number of copied bytes rather than a quadratic one; realloc may move
-  // large blocks without copying and leaves unused pages untouched.
-  std::unique_ptr<char, decltype(&free)> buffer(static_cast<char*>(malloc(compressed.size())),
-                                                &free);
-  size_t capacity = compressed.size();
+  // large blocks without copying and leaves unused pages untouched. It never
+  // grows past one byte more than the limit: that byte tells a text that
+  // passes the limit from one that just fits.
+  const size_t ceiling = kMaxGunzipBytes + 1;
+  size_t capacity = std::min(compressed.size(), ceiling);
+  std::unique_ptr<char, decltype(&free)> buffer(static_cast<char*>(malloc(capacity)), &free);
   size_t produced = 0;
   bool outOfMemory = buffer == nullptr;
+  bool tooLong = false;
   while (!outOfMemory) {
     if (produced == capacity) {
-      if (capacity > SIZE_MAX / 2) {
-        outOfMemory = true;
+      if (capacity == ceiling) {
+        tooLong = true;
         break;
       }
-      char* grown = static_cast<char*>(realloc(buffer.get(), capacity * 2));
+      const size_t grownCapacity = capacity > ceiling / 2 ? ceiling : capacity * 2;
+      char* grown = static_cast<char*>(realloc(buffer.get(), grownCapacity));
       if (grown == nullptr) {
         outOfMemory = true;
         break;
       }
       buffer.release();
       buffer.reset(grown);
-      capacity *= 2;
+      capacity = grownCapacity;
     }
     if (stream.avail_in == 0 && inputLeft > 0) {
       stream.next_in =
@@ -107,8 +111,9 @@ bool GunzipString(const std::string& compressed, std::string& out) {
     produced += offered - stream.avail_out;
     if (status != Z_OK) break;
   }
+  if (produced > kMaxGunzipBytes) tooLong = true;
 
-  if (inflateEnd(&stream) != Z_OK || outOfMemory) {
+  if (inflateEnd(&stream) != Z_OK || outOfMemory || tooLong) {
     out.clear();
     return false;
   }

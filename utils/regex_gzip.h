@@ -4,9 +4,15 @@
 #ifndef TESSALY_UTILS_REGEX_GZIP_H_
 #define TESSALY_UTILS_REGEX_GZIP_H_
 
+#include <cstddef>
 #include <string>
 
 namespace StringUtils {
+
+// The most bytes GunzipString gives out. A gzip member of a few hundred
+// kilobytes can describe gigabytes; the text is inflated whole in memory, so
+// a larger one is refused rather than let take the host's memory.
+constexpr size_t kMaxGunzipBytes = 128u << 20;
 
 // True when `pattern` matches somewhere in `text` (not anchored unless the
 // pattern says so); case-insensitive when `caseSensitive` is false. An invalid
@@ -24,7 +30,8 @@ std::string ReplaceRegularExpression(const std::string& text, const std::string&
 // zlib stream could be set up and closed: damaged, truncated or non-gzip input
 // still gives true, with the bytes inflated before the fault (none without a
 // gzip header). An empty input gives true and an empty out. False, out empty,
-// when zlib cannot be set up or closed or memory runs out.
+// when zlib cannot be set up or closed, memory runs out, or the inflated text
+// would be longer than kMaxGunzipBytes.
 bool GunzipString(const std::string& compressed, std::string& out);
 
 }  // namespace StringUtils

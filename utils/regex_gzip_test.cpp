@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,32 @@ std::string deflateWith(const std::string& data, int windowBits) {
 }
 
 std::string gzip(const std::string& data) { return deflateWith(data, 31); }
+
+// A gzip member of `size` zero bytes, compressed from a small buffer so that
+// the test never holds the inflated text itself.
+std::string gzipZeros(size_t size) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY), Z_OK);
+  const std::string zeros(1 << 16, '\0');
+  std::string out;
+  char chunk[1 << 16];
+  size_t left = size;
+  int status = Z_OK;
+  while (status != Z_STREAM_END) {
+    const size_t now = std::min(left, zeros.size());
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    stream.avail_in = static_cast<uInt>(now);
+    left -= now;
+    do {
+      stream.next_out = reinterpret_cast<Bytef*>(chunk);
+      stream.avail_out = sizeof chunk;
+      status = deflate(&stream, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+      out.append(chunk, sizeof chunk - stream.avail_out);
+    } while (stream.avail_out == 0);
+  }
+  deflateEnd(&stream);
+  return out;
+}
 
 TEST(MatchRegularExpression, FindsMatchesAnywhereWithTheCaseRule) {
   struct Case {
@@ -165,6 +192,23 @@ TEST(GunzipString, DamagedOrTruncatedMemberGivesTheBytesInflatedSoFar) {
     EXPECT_GE(out.size(), c.minSize) << c.name;
     EXPECT_LE(out.size(), c.maxSize) << c.name;
     EXPECT_TRUE(out == content.substr(0, out.size())) << c.name;
+  }
+}
+
+// A member a thousandth of its inflated size must not take the host's memory.
+TEST(GunzipString, RefusesTextsLongerThanItsLimit) {
+  struct Case {
+    size_t size;
+    bool inflates;
+  };
+  const std::vector<Case> cases = {
+      {StringUtils::kMaxGunzipBytes, true},
+      {StringUtils::kMaxGunzipBytes + 1, false},
+  };
+  for (const Case& c : cases) {
+    std::string out = "old";
+    EXPECT_EQ(GunzipString(gzipZeros(c.size), out), c.inflates) << c.size;
+    EXPECT_EQ(out.size(), c.inflates ? c.size : 0) << c.size;
   }
 }
 
