@@ -93,10 +93,23 @@ void BM_BinaryObjectsNamedManyTimes(benchmark::State& state) {
   });
 }
 
+// One dictionary of n keys: libplist looks every new key up among the
+// earlier ones, so the time grew with the square of the keys until the
+// reader refused dictionaries past their bound. Below the bound the ratio
+// stays near 10; across it the larger list is refused early.
+void BM_XmlDictionaryManyKeys(benchmark::State& state) {
+  benchsupport::MeasureSizeRatio(state, [](int64_t n) {
+    std::string body = "<dict>";
+    for (int64_t i = 0; i < n; ++i) body += "<key>k" + std::to_string(i) + "</key><true/>";
+    return reading(document(body + "</dict>"));
+  });
+}
+
 BENCHMARK(BM_XmlInfoList)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinaryInfoList)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlNestingBehindComments)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinaryObjectsNamedManyTimes)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlDictionaryManyKeys)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -57,6 +57,7 @@ class XmlPlistReader {
     bool isDict;
     bool hasKey;
     std::string key;
+    uint64_t keys = 0;
   };
 
   bool atText(const char* text) const {
@@ -361,7 +362,7 @@ class XmlPlistReader {
       if (++nodes > kMaxPlistNodes) return false;
       if (!open.empty() && open.back().isDict && !open.back().hasKey) {
         Frame& dict = open.back();
-        if (name != "key") return false;
+        if (name != "key" || ++dict.keys > kMaxPlistDictKeys) return false;
         dict.key.clear();
         if (!empty && !readText(name, dict.key)) return false;
         if (dict.key.find('\0') != std::string::npos) return false;
@@ -373,7 +374,7 @@ class XmlPlistReader {
         if (!empty && open.size() >= static_cast<size_t>(kMaxPlistDepth)) return false;
         plist_t node = isDict ? plist_new_dict() : plist_new_array();
         if (!attach(node, open, root)) return false;
-        if (!empty) open.push_back({node, isDict, false, std::string()});
+        if (!empty) open.push_back({node, isDict, false, std::string(), 0});
         continue;
       }
       plist_t leaf = readLeaf(name, empty);
@@ -506,6 +507,7 @@ class BinaryPlistCheck {
       case 0xC:  // set
       case 0xD:  // dictionary
         if (!readCount(at, info, count)) return false;
+        if (type == 0xD && count > kMaxPlistDictKeys) return false;
         object.container = true;
         object.children = type == 0xD ? count * 2 : count;
         if (count > mEndOfObjects || object.children > (mEndOfObjects - at) / mRefSize) {

@@ -24,6 +24,12 @@ constexpr int kMaxPlistDepth = 512;
 // A list that is read holds at most this many nodes (dictionary keys count).
 constexpr uint64_t kMaxPlistNodes = 1u << 20;
 
+// A dictionary of a list that is read holds at most this many keys: libplist
+// looks each new key up among those before it in a table of a fixed number
+// of buckets, so that reading a dictionary costs time that grows with the
+// square of its keys past a few thousand. Real dictionaries hold dozens.
+constexpr uint64_t kMaxPlistDictKeys = 1u << 14;
+
 // A binary list may name one object from many places, and libplist copies the
 // object for each; a list is expanded only when its tree costs at most this
 // many times its own size, counting kPlistNodeCost bytes for every node plus
@@ -40,9 +46,9 @@ using PlistHolder = std::unique_ptr<void, PlistDeleter>;
 // The tree of the XML or binary ("bplist00") property list in the `size`
 // bytes at `data`. Null when the bytes are not a property list, or when the
 // list nests deeper than kMaxPlistDepth, holds more than kMaxPlistNodes nodes
-// or (binary) expands past kMaxBinaryPlistExpansion; also for a list with a
-// NUL in a text (libplist would cut the text there, or abort on it), and for
-// an XML list that declares an internal DTD subset.
+// or a dictionary of more than kMaxPlistDictKeys keys, or (binary) expands past
+// kMaxBinaryPlistExpansion; also for a list with a NUL in a text (libplist would cut the text
+// there, or abort on it), and for an XML list that declares an internal DTD subset.
 PlistHolder readPropertyList(const char* data, size_t size);
 
 // True when `node` is not null and of `type`.

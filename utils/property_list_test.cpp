@@ -228,6 +228,34 @@ TEST(PropertyListTest, XmlNodeCountIsBounded) {
   EXPECT_EQ(read(document("<array>" + repeat("<true/>", kMaxPlistNodes) + "</array>")), nullptr);
 }
 
+// A dictionary's keys cost libplist more than linear time past a few
+// thousand: a list with more of them than the bound is refused in both forms.
+TEST(PropertyListTest, DictionaryKeyCountIsBounded) {
+  auto xmlDictionary = [](uint64_t keys) {
+    std::string body = "<dict>";
+    for (uint64_t i = 0; i < keys; ++i) body += "<key>k" + std::to_string(i) + "</key><true/>";
+    return document(body + "</dict>");
+  };
+  auto binaryDictionary = [](uint64_t keys) {
+    BinaryList list;
+    const size_t value = list.text("v");
+    std::vector<std::pair<size_t, size_t>> entries;
+    for (uint64_t i = 0; i < keys; ++i)
+      entries.emplace_back(list.text("k" + std::to_string(i)), value);
+    return list.bytes(list.dict(entries));
+  };
+  struct Case {
+    uint64_t keys;
+    bool readable;
+  };
+  const std::vector<Case> cases = {
+      {kMaxPlistDictKeys, true}, {kMaxPlistDictKeys + 1, false}, {2 * kMaxPlistDictKeys, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(read(xmlDictionary(c.keys)) != nullptr, c.readable) << "xml " << c.keys;
+    EXPECT_EQ(read(binaryDictionary(c.keys)) != nullptr, c.readable) << "binary " << c.keys;
+  }
+}
+
 TEST(PropertyListTest, ReadsBinaryLists) {
   plist_t built = plist_new_dict();
   plist_dict_set_item(built, "k", plist_new_string("binary"));
