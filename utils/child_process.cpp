@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -42,15 +43,62 @@ pid_t forkWithExitSignal(int exitSignal) {
                                     nullptr, nullptr, nullptr));
 }
 
-void closeDescriptorsFrom(int first) {
+// Closes the descriptors from `first` to `last`, both included.
+void closeDescriptors(unsigned first, unsigned last) {
+  if (first > last) return;
 #ifdef SYS_close_range
-  if (syscall(SYS_close_range, static_cast<unsigned>(first), ~0u, 0u) == 0) return;
+  if (syscall(SYS_close_range, first, last, 0u) == 0) return;
 #endif
   struct rlimit limit;
-  rlim_t last = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
-                    ? limit.rlim_cur
-                    : 65536;
-  for (rlim_t fd = static_cast<rlim_t>(first); fd < last; ++fd) close(static_cast<int>(fd));
+  rlim_t end = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                   ? limit.rlim_cur
+                   : 65536;
+  if (static_cast<rlim_t>(last) < end) end = static_cast<rlim_t>(last) + 1;
+  for (rlim_t fd = first; fd < end; ++fd) close(static_cast<int>(fd));
+}
+
+void closeDescriptorsFrom(int first) { closeDescriptors(static_cast<unsigned>(first), ~0u); }
+
+// Every descriptor above the standard three but `kept` (-1: none kept).
+void closeDescriptorsBut(int kept) {
+  if (kept < 3) {
+    closeDescriptorsFrom(3);
+    return;
+  }
+  closeDescriptors(3, static_cast<unsigned>(kept) - 1);
+  closeDescriptorsFrom(kept + 1);
+}
+
+// Blocks every signal of the calling thread for the life of the object. A
+// copy made meanwhile starts with them blocked, so that no handler of the
+// host runs in it: a copy of the host's state would act a second time (flush
+// its buffers, remove its files, answer its peers). The program unblocks
+// them once its dispositions are back to the defaults.
+class AllSignalsBlocked {
+ public:
+  AllSignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &mSaved);
+  }
+  ~AllSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &mSaved, nullptr); }
+  AllSignalsBlocked(const AllSignalsBlocked&) = delete;
+  AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
+
+ private:
+  sigset_t mSaved;
+};
+
+// An argument vector cannot carry a NUL: the program would read a shorter
+// text, which may name another file.
+bool holdsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
+
+bool anyHoldsNul(const std::string& program, const std::vector<std::string>& arguments) {
+  if (holdsNul(program)) return true;
+  for (const std::string& argument : arguments) {
+    if (holdsNul(argument)) return true;
+  }
+  return false;
 }
 
 // A descriptor of at least 3, so that setting up 0 to 2 cannot overwrite it.
@@ -81,8 +129,12 @@ int aboveStandard(int fd) {
 // The waiting process between the caller and the program: it has its own
 // copy of the dispositions, so that SIGCHLD at its default keeps the
 // program's status until it is read; it ends with that status.
+// It keeps no descriptor of the host but the program's output, so that a
+// file, pipe or socket the host closes is not held open by it, and it takes
+// no signal while it waits (they stay blocked, see AllSignalsBlocked).
 [[noreturn]] void waitForProgram(const Launch& launch) {
   if (launch.unused >= 0) close(launch.unused);
+  closeDescriptorsBut(launch.output);
   signal(SIGCHLD, SIG_DFL);
   const pid_t program = forkWithExitSignal(SIGCHLD);
   if (program == 0) execProgram(launch);
@@ -152,6 +204,7 @@ bool findProgram(const std::string& name, std::string& path) {
 
 bool run(const std::string& program, const std::vector<std::string>& arguments,
          std::string* output) {
+  if (anyHoldsNul(program, arguments)) return false;
   Launch launch;
   std::vector<std::string> storage;
   prepare(launch, program, arguments, storage);
@@ -164,8 +217,12 @@ bool run(const std::string& program, const std::vector<std::string>& arguments,
   int readEnd = launch.unused;
   int writeEnd = launch.output;
 
-  const pid_t waiter = forkWithExitSignal(0);
-  if (waiter == 0) waitForProgram(launch);
+  pid_t waiter = -1;
+  {
+    const AllSignalsBlocked blocked;
+    waiter = forkWithExitSignal(0);
+    if (waiter == 0) waitForProgram(launch);
+  }
   closeIfOpen(writeEnd);
   if (waiter < 0) {
     closeIfOpen(readEnd);
@@ -203,6 +260,7 @@ bool run(const std::string& program, const std::vector<std::string>& arguments,
 }
 
 bool launch(const std::string& program, const std::vector<std::string>& arguments) {
+  if (anyHoldsNul(program, arguments)) return false;
   std::string path;
   if (!findProgram(program, path)) return false;
   Launch launch;
@@ -211,11 +269,15 @@ bool launch(const std::string& program, const std::vector<std::string>& argument
 
   // The program is started by a short-lived intermediate and so belongs to
   // whoever adopts orphans, not to the host.
-  const pid_t intermediate = forkWithExitSignal(0);
-  if (intermediate == 0) {
-    const pid_t started = forkWithExitSignal(SIGCHLD);
-    if (started == 0) execProgram(launch);
-    _exit(started < 0 ? 1 : 0);
+  pid_t intermediate = -1;
+  {
+    const AllSignalsBlocked blocked;
+    intermediate = forkWithExitSignal(0);
+    if (intermediate == 0) {
+      const pid_t started = forkWithExitSignal(SIGCHLD);
+      if (started == 0) execProgram(launch);
+      _exit(started < 0 ? 1 : 0);
+    }
   }
   if (intermediate < 0) return false;
   int status = 0;

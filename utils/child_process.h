@@ -2,9 +2,12 @@
 // path with an argument vector (no shell), its standard input and error on
 // /dev/null, its standard output on /dev/null or on a pipe the caller reads,
 // no other descriptor of the process, the default disposition of every
-// signal and no signal blocked. Its exit status reaches the caller whatever
-// the host does with SIGCHLD: ignoring it, or reaping every child from its
-// own handler. Nothing here throws.
+// signal and no signal blocked. No handler of the host runs in any process
+// made on the way, and the process that waits for the program holds none of
+// the host's descriptors. Its exit status reaches the caller whatever the
+// host does with SIGCHLD: ignoring it, or reaping every child from its own
+// handler. A program path or argument that holds a NUL byte (the program
+// would read a shorter text) is refused: nothing runs. Nothing here throws.
 #ifndef TESSALY_UTILS_CHILD_PROCESS_H_
 #define TESSALY_UTILS_CHILD_PROCESS_H_
 

@@ -50,6 +50,17 @@ void reapEveryChild(int) {
   errno = saved;
 }
 
+// The write end of a pipe that the host's signal handler below writes to.
+int gHandlerPipe = -1;
+
+void hostHandler(int) {
+  const int saved = errno;
+  const char byte = 'h';
+  if (write(gHandlerPipe, &byte, 1) < 0) {
+  }
+  errno = saved;
+}
+
 // Programs are shell scripts written into a fresh folder per test.
 class ChildProcessTest : public testing::Test {
  protected:
@@ -167,6 +178,62 @@ TEST_F(ChildProcessTest, ProgramGetsNoDescriptorsSignalsOrMaskOfTheHost) {
   EXPECT_NE(output.find("/dev/null\n/dev/null\n"), std::string::npos) << output;
   EXPECT_NE(output.find("SigIgn:\t0000000000000000\n"), std::string::npos) << output;
   EXPECT_NE(output.find("SigBlk:\t0000000000000000\n"), std::string::npos) << output;
+}
+
+// Between the host and the program stands a copy of the host that waits for
+// the program: it must hold none of the host's files open (a pipe the host
+// closes would not end) and must not run the host's signal handlers.
+TEST_F(ChildProcessTest, WaiterHoldsNoHostDescriptorAndRunsNoHostHandler) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);  // deliberately without close-on-exec
+  gHandlerPipe = fds[1];
+  struct sigaction action = {};
+  action.sa_handler = hostHandler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  struct sigaction saved;
+  sigaction(SIGUSR1, &action, &saved);
+
+  const std::string tool =
+      script("tool", "[ -e /proc/$PPID/fd/" + std::to_string(fds[0]) + " ] && echo leaked\n" +
+                         "[ -e /proc/$PPID/fd/" + std::to_string(fds[1]) + " ] && echo leaked\n" +
+                         "kill -USR1 $PPID\nexit 0\n");
+  std::string output;
+  const bool ran = runProgram(tool, {}, &output);
+
+  sigaction(SIGUSR1, &saved, nullptr);
+  close(fds[1]);
+  char byte = 0;
+  const ssize_t handled = read(fds[0], &byte, 1);
+  close(fds[0]);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(handled, 0) << "the host's handler ran in a copy of the host";
+}
+
+// An argument vector ends each text at its first NUL: the program would get
+// a shorter text, perhaps another file's name.
+TEST_F(ChildProcessTest, TextsHoldingNulAreRefusedAndNothingRuns) {
+  using namespace std::string_literals;
+  const std::string tool = script("tool", ": > \"$d/ran\"\n");
+  struct Case {
+    std::string program;
+    std::vector<std::string> arguments;
+  };
+  const std::vector<Case> cases = {
+      {tool, {"image.dmg\0-force"s}},
+      {tool, {"a", "\0"s}},
+      {tool + "\0ignored"s, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(runProgram(c.program, c.arguments, nullptr)) << c.arguments.size();
+    EXPECT_FALSE(launchDetached(c.program, c.arguments)) << c.arguments.size();
+  }
+  // A detached program would have had time to start.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_NE(access((mDir + "/ran").c_str(), F_OK), 0);
+  EXPECT_TRUE(runProgram(tool, {"a"}, nullptr));
+  EXPECT_EQ(access((mDir + "/ran").c_str(), F_OK), 0);
 }
 
 TEST_F(ChildProcessTest, DetachedLaunchLeavesNoChildBehind) {
