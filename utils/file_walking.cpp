@@ -70,6 +70,7 @@ bool walk(const std::string& folder, const std::function<bool(const WalkEntry&)>
     }
     entry.relative = current.relative.empty() ? name : current.relative + "/" + name;
     if (!visit(entry) || !entry.isFolder || entry.isLink) continue;
+    if (open.stack.size() > kMaxWalkDepth) return false;
     const int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
       // A folder the process may not read is left out, not a failure.

@@ -10,6 +10,13 @@
 namespace BriselUtils {
 namespace FileUtils {
 
+// The walk goes at most this many folders below the walked one. It holds a
+// descriptor of every folder on the way down and each entry's path grows with
+// the depth, so a tree without a bound on its depth would take the host's
+// descriptors, and memory that grows with the square of the depth. No
+// tree that a path can name comes near (a path has at most 4096 bytes).
+constexpr size_t kMaxWalkDepth = 256;
+
 struct WalkEntry {
   // The entry's path below the walked folder, without a leading "/".
   std::string relative;
@@ -24,7 +31,8 @@ struct WalkEntry {
 // Visits every entry below `folder` depth first, in directory order; `visit`
 // returns whether to go on below a folder it is given (true also for other
 // entries). Entries the process may not read are left out. False when the
-// folder cannot be walked or the walk breaks off on an error.
+// folder cannot be walked or the walk breaks off on an error, or would go
+// deeper than kMaxWalkDepth folders.
 bool walkFolder(const std::string& folder, const std::function<bool(const WalkEntry&)>& visit);
 
 }  // namespace FileUtils

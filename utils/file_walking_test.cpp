@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "utils/file_utils.h"
 #include "utils/file_utils_test_fixture.h"
 
 namespace BriselUtils {
@@ -40,6 +41,31 @@ TEST_F(FileUtilsListingTest, GetFilePathsAtPathListsTopFilesOrEverything) {
   EXPECT_TRUE(GetFilePathsAtPath(at("a.txt"), paths, true, mLog.asArg()));
   EXPECT_TRUE(paths.empty());
   EXPECT_TRUE(mLog.lines().empty());
+}
+
+// Each folder on the way down holds a descriptor: a chain of folders deeper
+// than the bound fails the walk (and a copy through it) instead of taking
+// them all.
+TEST_F(FileUtilsListingTest, WalkDepthIsBounded) {
+  struct Case {
+    size_t depth;
+    bool walks;
+  };
+  const std::vector<Case> cases = {{kMaxWalkDepth, true}, {kMaxWalkDepth + 1, false}};
+  for (const Case& c : cases) {
+    std::string chain = "chain" + std::to_string(c.depth);
+    const std::string top = at(chain);
+    for (size_t i = 0; i < c.depth; ++i) chain += "/d";
+    fs::create_directories(at(chain));
+    size_t entries = 0;
+    EXPECT_EQ(walkFolder(top, [&](const WalkEntry&) { return ++entries, true; }), c.walks)
+        << c.depth;
+    EXPECT_LE(entries, kMaxWalkDepth + 1) << c.depth;
+    EXPECT_EQ(
+        CopyFileFromSourceToDestination(top, at("copy" + std::to_string(c.depth)), false, nullptr),
+        c.walks)
+        << c.depth;
+  }
 }
 
 TEST_F(FileUtilsListingTest, GetFilePathsWithExtensionMatchesCaseSensitiveSuffix) {
