@@ -463,6 +463,30 @@ TEST_F(NoThrowTest, EncodingsAnswerOrFail) {
   runAll(cases);
 }
 
+// A version text is read for its first four numbers: however many pieces
+// follow, the parse needs no memory for them (it used to hold every piece).
+TEST(NoThrowVersionTest, VersionTextOfManyPiecesNeedsNoMemoryForThem) {
+  const std::vector<std::string> texts = {
+      "1.2.3.4" + std::string(100000, '.'),
+      "1.2.3.4." + std::string(100000, '5'),
+      "1.2.3.4" +
+          [] {
+            std::string pieces;
+            for (int i = 0; i < 20000; ++i) pieces += ".99";
+            return pieces;
+          }(),
+  };
+  for (const std::string& text : texts) {
+    StringUtils::PackageVersion version;
+    gAllocationsLeft = 4;
+    const bool ok = StringUtils::GetPackageVersionFromPackageVersionString(text, version);
+    gAllocationsLeft = -1;
+    EXPECT_TRUE(ok) << text.size();
+    EXPECT_EQ(version.major * 1000 + version.minor * 100 + version.patch * 10 + version.build, 1234)
+        << text.size();
+  }
+}
+
 // The table is built on its first use, which here is made with memory
 // running out.
 TEST(NoThrowTableTest, LanguageTableIsWholeOrEmptyAndBuiltOnceMemoryIsBack) {

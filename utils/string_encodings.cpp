@@ -226,13 +226,19 @@ bool urlDecoded(std::string& text) {
   return true;
 }
 
+// Only the pieces that name a field are taken out: a text of many dots costs
+// no more than one read of its first four pieces.
 bool packageVersion(const std::string& text, PackageVersion& version) {
-  std::vector<std::string> pieces;
-  const int count = SplitStrings(pieces, text, ".");
-  if (count >= 1) version.major = NativeStringToInt(pieces[0]);
-  if (count >= 2) version.minor = NativeStringToInt(pieces[1]);
-  if (count >= 3) version.patch = NativeStringToInt(pieces[2]);
-  if (count >= 4) version.build = NativeStringToInt(pieces[3]);
+  if (text.empty()) return true;
+  int* const fields[] = {&version.major, &version.minor, &version.patch, &version.build};
+  size_t start = 0;
+  for (int* field : fields) {
+    const size_t end = text.find('.', start);
+    *field = NativeStringToInt(
+        text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
   return true;
 }
 
