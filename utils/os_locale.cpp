@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_set>
 #include <utility>
 
 #include "utils/no_throw.h"
@@ -39,10 +40,6 @@ std::string bareLanguage(const std::string& tag) {
   return dash == std::string::npos || dash == 0 ? std::string() : tag.substr(0, dash);
 }
 
-bool holds(const std::vector<std::string>& list, const std::string& text) {
-  return std::find(list.begin(), list.end(), text) != list.end();
-}
-
 // Empty values count as unset, as POSIX asks of the locale variables.
 std::string variable(const EnvironmentLookup& lookup, const char* name) {
   const char* value = lookup ? lookup(name) : nullptr;
@@ -78,13 +75,19 @@ OSLocalePreferences readOSLocalePreferences(const EnvironmentLookup& lookup) {
   StringUtils::SplitStrings(entries, variable(lookup, "LANGUAGE"), ":");
   entries.push_back(messages);
   std::vector<std::string>& languages = preferences.preferredLanguages;
+  // What the list holds so far, so that asking costs the same however long
+  // LANGUAGE is; searching the list itself made the reading quadratic in it.
+  std::unordered_set<std::string> listed;
   for (const std::string& entry : entries) {
     std::string tag = languageTag(entry);
     if (tag.empty() || (!languages.empty() && languages.back() == tag)) continue;
     // gettext falls back from ll_CC to ll before it tries the next entry.
     std::string language = bareLanguage(tag);
+    listed.insert(tag);
     languages.push_back(std::move(tag));
-    if (!language.empty() && !holds(languages, language)) languages.push_back(std::move(language));
+    if (!language.empty() && listed.insert(language).second) {
+      languages.push_back(std::move(language));
+    }
   }
   if (!isPortableLocale(bareMessages)) preferences.currentLocaleIdentifier = bareMessages;
   return preferences;
