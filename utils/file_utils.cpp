@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <system_error>
 
 #include "utils/child_process.h"
@@ -215,22 +216,19 @@ bool hiddenListEntry(const std::string& path, std::string& listPath, std::string
   return AppendPath(listPath, kHiddenListName, nullptr);
 }
 
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
+// Calls `visit(line)` for each line of the list (the text between line
+// breaks; a last line break ends the list, it starts no empty line). Lines
+// are views into `text`: a list of many short lines is not copied line by
+// line, which would take many times the list's size.
+template <typename Visit>
+void forEachLine(const std::string& text, Visit visit) {
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
+    visit(std::string_view(text).substr(start, end - start));
     start = end + 1;
   }
-  return lines;
-}
-
-std::string joinLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
 }
 
 bool checkFolderForFlagChange(const std::string& path, void* logger) {
@@ -509,18 +507,19 @@ bool HideDirectoryAtPath(const std::string& path, void* logger) {
     std::string name;
     if (!hiddenListEntry(path, listPath, name)) return true;
     std::string text;
-    std::vector<std::string> lines;
     // A list that is there but cannot be read stays as it is: a list made
     // from nothing would drop every other name it holds.
     struct stat status;
-    if (::lstat(listPath.c_str(), &status) == 0) {
-      if (!readWholeFile(listPath, kMaxFileReadBytes, text)) return true;
-      lines = splitLines(text);
+    if (::lstat(listPath.c_str(), &status) == 0 &&
+        !readWholeFile(listPath, kMaxFileReadBytes, text)) {
+      return true;
     }
-    if (std::find(lines.begin(), lines.end(), name) == lines.end()) {
-      lines.push_back(name);
-      CreateFileWithContentAtPath(listPath, joinLines(lines), nullptr);
-    }
+    bool listed = false;
+    forEachLine(text, [&](std::string_view line) { listed = listed || line == name; });
+    if (listed) return true;
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    text.append(name).append(1, '\n');
+    CreateFileWithContentAtPath(listPath, text, nullptr);
     return true;
   });
 }
@@ -535,16 +534,23 @@ bool UnHideDirectoryAtPath(const std::string& path, void* logger) {
         !readWholeFile(listPath, kMaxFileReadBytes, text)) {
       return true;
     }
-    std::vector<std::string> lines = splitLines(text);
-    auto kept = std::remove(lines.begin(), lines.end(), name);
-    if (kept == lines.end()) return true;
-    lines.erase(kept, lines.end());
-    bool onlyBlank = std::all_of(lines.begin(), lines.end(),
-                                 [](const std::string& line) { return line.empty(); });
+    std::string kept;
+    kept.reserve(text.size());
+    bool removed = false;
+    bool onlyBlank = true;
+    forEachLine(text, [&](std::string_view line) {
+      if (line == name) {
+        removed = true;
+        return;
+      }
+      onlyBlank = onlyBlank && line.empty();
+      kept.append(line).append(1, '\n');
+    });
+    if (!removed) return true;
     if (onlyBlank) {
       ::unlink(listPath.c_str());
     } else {
-      CreateFileWithContentAtPath(listPath, joinLines(lines), nullptr);
+      CreateFileWithContentAtPath(listPath, kept, nullptr);
     }
     return true;
   });

@@ -296,6 +296,36 @@ TEST_F(NoThrowTest, ChangesFailWithoutLosingData) {
   runAll(cases);
 }
 
+// A hidden list is outside data of any length: changing it takes memory for
+// the list and its new form, never for each of its lines.
+TEST_F(NoThrowTest, HiddenListOfManyLinesIsChangedWithoutMemoryPerLine) {
+  std::string others;
+  for (int i = 0; i < 20000; ++i)
+    others += "another-folder-of-the-parent-" + std::to_string(i) + "\n";
+  struct Step {
+    const char* name;
+    std::function<bool()> call;
+    std::string before, after;
+  };
+  const std::vector<Step> steps = {
+      {"hide", [&] { return HideDirectoryAtPath(at("parent/secret"), nullptr); }, others,
+       others + "secret\n"},
+      {"hide again", [&] { return HideDirectoryAtPath(at("parent/secret"), nullptr); },
+       others + "secret\n", others + "secret\n"},
+      {"unhide", [&] { return UnHideDirectoryAtPath(at("parent/secret"), nullptr); },
+       "secret\n" + others, others},
+  };
+  makeFolder("parent/secret");
+  for (const Step& step : steps) {
+    write("parent/.hidden", step.before);
+    gAllocationsLeft = 200;
+    const bool ok = step.call();
+    gAllocationsLeft = -1;
+    EXPECT_TRUE(ok) << step.name;
+    EXPECT_TRUE(read("parent/.hidden") == step.after) << step.name;
+  }
+}
+
 TEST_F(NoThrowTest, WellKnownFoldersAreFoundOrNotGiven) {
   const ScopedEnv home("HOME", at("home"));
   const ScopedEnv data("XDG_DATA_HOME", at("home/data"));
