@@ -1,3 +1,4 @@
+#include <limits.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -24,19 +25,28 @@ bool sameItem(const struct stat& a, const struct stat& b) {
 // The canonical form of a path that need not exist yet: its longest existing
 // ancestor resolved (links included), the missing rest appended.
 std::string resolvedPath(const std::string& path) {
-  std::string existing = standardizedPath(path);
-  std::string rest;
+  const std::string standard = standardizedPath(path);
+  // Walked up by cutting the text, and the missing rest taken from the
+  // standard form once: copying the path at every level made a long path
+  // cost time that grows with the square of its length.
+  std::string existing = standard;
   for (;;) {
     std::string result;
-    if (realPath(existing, result)) {
-      if (!rest.empty()) result += (result == "/" ? "" : "/") + rest;
+    // No path of PATH_MAX bytes or more resolves.
+    if (existing.size() < PATH_MAX && realPath(existing, result)) {
+      // `existing` is a leading part of `standard`, but for the "." that a
+      // relative path of one component ends in.
+      size_t restStart = 0;
+      if (existing != "." || standard == ".") {
+        restStart = existing.size() + (existing == "/" || existing == standard ? 0 : 1);
+      }
+      if (restStart < standard.size()) {
+        if (result != "/") result += '/';
+        result.append(standard, restStart, std::string::npos);
+      }
       return result;
     }
-    const std::string parent = dirName(existing);
-    if (parent == existing) return standardizedPath(path);
-    const std::string name = baseName(existing);
-    rest = rest.empty() ? name : name + "/" + rest;
-    existing = parent;
+    if (!toParentFolder(existing)) return standard;
   }
 }
 

@@ -42,14 +42,28 @@ namespace fs = std::filesystem;
 
 }  // namespace
 
+bool toParentFolder(std::string& path) {
+  const size_t end = path.find_last_not_of('/');
+  const size_t slash = end == std::string::npos ? std::string::npos : path.rfind('/', end);
+  if (slash != std::string::npos) {
+    const size_t parentEnd = path.find_last_not_of('/', slash);
+    if (parentEnd != std::string::npos) {
+      path.resize(parentEnd + 1);
+      return true;
+    }
+  }
+  // The parent of "", "a", "/a", "//" ... is "." or "/".
+  const bool onlySlashes = end == std::string::npos && !path.empty();
+  const char* parent = slash != std::string::npos || onlySlashes ? "/" : ".";
+  if (path == parent) return false;
+  path = parent;
+  return true;
+}
+
 std::string dirName(const std::string& path) {
-  size_t end = path.find_last_not_of('/');
-  if (end == std::string::npos) return path.empty() ? "." : "/";
-  size_t slash = path.rfind('/', end);
-  if (slash == std::string::npos) return ".";
-  size_t parentEnd = path.find_last_not_of('/', slash);
-  if (parentEnd == std::string::npos) return "/";
-  return path.substr(0, parentEnd + 1);
+  std::string parent = path;
+  toParentFolder(parent);
+  return parent;
 }
 
 std::string baseName(const std::string& path) {
@@ -168,13 +182,17 @@ bool getMountPointOfPath(const std::string& path, std::string& existing) {
   if (path.empty() || path[0] != '/') return false;
   std::string current = path;
   for (;;) {
-    struct statfs info;
-    if (::statfs(current.c_str(), &info) == 0) {
-      existing = current;
-      return true;
+    // The system takes no path of PATH_MAX bytes or more: only a shorter
+    // ancestor can be asked about.
+    if (current.size() < PATH_MAX) {
+      struct statfs info;
+      if (::statfs(current.c_str(), &info) == 0) {
+        existing = current;
+        return true;
+      }
+      if ((errno != ENOENT && errno != ENAMETOOLONG) || current == "/") return false;
     }
-    if ((errno != ENOENT && errno != ENAMETOOLONG) || current == "/") return false;
-    current = dirName(current);
+    toParentFolder(current);
   }
 }
 

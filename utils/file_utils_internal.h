@@ -12,6 +12,12 @@ namespace FileUtils {
 // The POSIX dirname rule on a text; an empty text gives ".".
 std::string dirName(const std::string& path);
 
+// Replaces `path` by dirName(path) in place, by cutting the text where it can
+// ("." and "/" otherwise), so that walking up a path of many components reads
+// it once instead of copying it at every level. False, path unchanged, when
+// the path is its own dirName ("/" or ".").
+bool toParentFolder(std::string& path);
+
 // The last component, ignoring trailing separators ("/" for a path of only
 // separators, empty for an empty text).
 std::string baseName(const std::string& path);

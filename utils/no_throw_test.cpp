@@ -326,6 +326,21 @@ TEST_F(NoThrowTest, HiddenListOfManyLinesIsChangedWithoutMemoryPerLine) {
   }
 }
 
+// A path of many missing components is walked up by cutting it, never by a
+// copy at every level, which made a long path cost time quadratic in it.
+TEST_F(NoThrowTest, VolumeOfALongMissingPathIsFoundWithoutACopyPerLevel) {
+  std::string path = at("missing");
+  for (int i = 0; i < 20000; ++i) path += "/a-component-long-enough-for-the-heap";
+  std::string expected;
+  ASSERT_TRUE(GetVolumeNameOfPath(mRoot, expected, nullptr));
+  std::string out;
+  gAllocationsLeft = 200;
+  const bool ok = GetVolumeNameOfPath(path, out, nullptr);
+  gAllocationsLeft = -1;
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(out, expected);
+}
+
 TEST_F(NoThrowTest, WellKnownFoldersAreFoundOrNotGiven) {
   const ScopedEnv home("HOME", at("home"));
   const ScopedEnv data("XDG_DATA_HOME", at("home/data"));
