@@ -421,8 +421,11 @@ class BinaryPlistCheck {
     mTableOffset = bigEndian(trailer + 24, 8);
     mEndOfObjects = mSize - kBinaryTrailerSize;
     if (!validIntSize(mOffsetSize) || !validIntSize(mRefSize)) return false;
-    if (objects == 0 || top >= objects || mTableOffset < kBinaryMagicSize ||
-        mTableOffset > mEndOfObjects || objects > (mEndOfObjects - mTableOffset) / mOffsetSize) {
+    // Each object named in the table costs the check below its bookkeeping,
+    // read or not; a list never needs more objects than it may hold nodes.
+    if (objects == 0 || objects > kMaxPlistNodes || top >= objects ||
+        mTableOffset < kBinaryMagicSize || mTableOffset > mEndOfObjects ||
+        objects > (mEndOfObjects - mTableOffset) / mOffsetSize) {
       return false;
     }
     mObjects = objects;

@@ -46,7 +46,8 @@ using PlistHolder = std::unique_ptr<void, PlistDeleter>;
 // The tree of the XML or binary ("bplist00") property list in the `size`
 // bytes at `data`. Null when the bytes are not a property list, or when the
 // list nests deeper than kMaxPlistDepth, holds more than kMaxPlistNodes nodes
-// or a dictionary of more than kMaxPlistDictKeys keys, or (binary) expands past
+// or a dictionary of more than kMaxPlistDictKeys keys, or (binary) names more
+// than kMaxPlistNodes objects in its offset table or expands past
 // kMaxBinaryPlistExpansion; also for a list with a NUL in a text (libplist would cut the text
 // there, or abort on it), and for an XML list that declares an internal DTD subset.
 PlistHolder readPropertyList(const char* data, size_t size);

@@ -256,6 +256,31 @@ TEST(PropertyListTest, DictionaryKeyCountIsBounded) {
   }
 }
 
+// The check keeps a few bytes for every object of the offset table, read or
+// not: a list of one value whose table names it a billion times would take
+// gigabytes. More objects than a list may hold nodes are refused.
+TEST(PropertyListTest, BinaryObjectTableIsBounded) {
+  auto bigEndian = [](uint64_t value) {
+    std::string out;
+    for (int i = 7; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return out;
+  };
+  auto listNamingTrue = [&](uint64_t objects) {
+    // One "true" object at offset 8; every entry of the table names it.
+    return "bplist00\x09"s + std::string(objects, '\x08') + std::string(6, '\0') + "\x01\x01" +
+           bigEndian(objects) + bigEndian(0) + bigEndian(9);
+  };
+  struct Case {
+    uint64_t objects;
+    bool readable;
+  };
+  const std::vector<Case> cases = {{1, true}, {kMaxPlistNodes, true}, {kMaxPlistNodes + 1, false}};
+  for (const Case& c : cases) {
+    PlistHolder root = read(listNamingTrue(c.objects));
+    EXPECT_EQ(isOfType(root.get(), PLIST_BOOLEAN), c.readable) << c.objects;
+  }
+}
+
 TEST(PropertyListTest, ReadsBinaryLists) {
   plist_t built = plist_new_dict();
   plist_dict_set_item(built, "k", plist_new_string("binary"));
