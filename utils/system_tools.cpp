@@ -86,11 +86,16 @@ constexpr uint64_t kSectionDataOffsetOffset = 40;
 
 // The version from an embedded property list, or false. Every offset and size
 // is taken from the file and checked against its size (in 64 bits, so no sum
-// wraps) before anything is read through it.
+// wraps) before anything is read through it. The work stays linear in the
+// file: a segment's sections lie inside its command, so no record is read for
+// more than one command, and the lists read add up to at most the file's
+// size, so that sections naming the same bytes again are not read again and
+// again.
 bool versionFromImage(const unsigned char* bytes, uint64_t size,
                       StringUtils::PackageVersion& version) {
   if (size < kMachHeaderSize || wordAt(bytes, 0) != kMachMagic32) return false;
   const uint32_t commandCount = wordAt(bytes, 16);
+  uint64_t listBytesLeft = size;
   uint64_t command = kMachHeaderSize;
   for (uint32_t i = 0; i < commandCount; ++i) {
     if (command + kLoadCommandHeaderSize > size) return false;
@@ -102,13 +107,14 @@ bool versionFromImage(const unsigned char* bytes, uint64_t size,
         namedAt(bytes, command + 8, "__TEXT")) {
       const uint64_t sectionCount = wordAt(bytes, command + kSegmentSectionCountOffset);
       const uint64_t sections = command + kSegmentCommandSize;
-      if (sections + sectionCount * kSectionSize > size) return false;
+      if (kSegmentCommandSize + sectionCount * kSectionSize > commandSize) return false;
       for (uint64_t s = 0; s < sectionCount; ++s) {
         const uint64_t section = sections + s * kSectionSize;
         if (!namedAt(bytes, section, "__info_plist")) continue;
         const uint64_t dataSize = wordAt(bytes, section + kSectionDataSizeOffset);
         const uint64_t dataOffset = wordAt(bytes, section + kSectionDataOffsetOffset);
-        if (dataOffset + dataSize > size) return false;
+        if (dataOffset + dataSize > size || dataSize > listBytesLeft) return false;
+        listBytesLeft -= dataSize;
         PlistHolder root =
             readPropertyList(reinterpret_cast<const char*>(bytes + dataOffset), dataSize);
         std::string text;

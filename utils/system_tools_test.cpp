@@ -373,6 +373,30 @@ TEST_F(DynamicLibraryVersionTest, ReadsTheEmbeddedBundleVersion) {
   }
 }
 
+// Sections may name the same bytes many times over; reading each as a list
+// would cost the number of segments times the file. The lists read add up to
+// at most the file's size, so a section that names the whole file leaves no
+// room for the next one.
+TEST_F(DynamicLibraryVersionTest, EmbeddedListsReadAddUpToAtMostTheFile) {
+  const std::string good = versionPlist("<string>1.2.3</string>");
+  struct Case {
+    const char* name;
+    bool namesWholeFile;
+    bool found;
+  };
+  const std::vector<Case> cases = {{"apart", false, true}, {"first names the file", true, false}};
+  for (const Case& c : cases) {
+    MachOImage image({plistDocument("<dict/>"), good});
+    if (c.namesWholeFile) {
+      image.set(image.plistSection(0) + 40, 0);
+      image.set(image.plistSection(0) + 36, static_cast<uint32_t>(image.bytes().size()));
+    }
+    PackageVersion version;
+    EXPECT_EQ(read(image.bytes(), version, c.name), c.found) << c.name;
+    EXPECT_EQ(versionText(version), c.found ? "1.2.3.99" : "9.9.9.99") << c.name;
+  }
+}
+
 TEST_F(DynamicLibraryVersionTest, OtherFilesGiveNoVersion) {
   const std::string good = versionPlist("<string>1.2.3</string>");
   struct Case {
@@ -406,6 +430,8 @@ TEST_F(DynamicLibraryVersionTest, OtherFilesGiveNoVersion) {
       {"other segment", [](MachOImage& m) { m.bytes().replace(m.segment(0) + 8, 6, "__DATA"); }},
       {"countless sections", [](MachOImage& m) { m.set(m.segment(0) + 48, 0xFFFFFFFF); }},
       {"sections beyond the file", [](MachOImage& m) { m.set(m.segment(0) + 48, 40); }},
+      // Records past the command would be read again for every later command.
+      {"sections beyond their command", [](MachOImage& m) { m.set(m.segment(0) + 4, 56); }},
       {"no plist section", [](MachOImage& m) { m.set(m.segment(0) + 48, 1); }},
       {"plist offset beyond the file",
        [](MachOImage& m) { m.set(m.plistSection(0) + 40, 0xFFFFFF00); }},
