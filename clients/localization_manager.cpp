@@ -16,8 +16,7 @@ const char kLocalizeMessage[] = "LocalizeData";
 const char kDefaultDictionaryFolder[] = "Dictionary";
 const char kPrefixHead[] = "$$$/XELT/";
 
-// Filled texts end up in dialogs; no real one comes near this.
-constexpr size_t kMaxFilledTextBytes = 1 << 20;
+constexpr size_t kMaxFilledTextBytes = LocalizationManager::kMaxTextBytes;
 
 std::string Placeholder(int index) { return "{" + std::to_string(index) + "}"; }
 
@@ -141,7 +140,7 @@ std::string LocalizationManager::getLocalizedString(const std::string& fullKey,
   BriselUtils::XMLParser reply;
   std::string text;
   if (!reply.initWithXMLString(answer) ||
-      !reply.stringValueForXQuery("//localizedData/data", text)) {
+      !reply.stringValueForXQuery("//localizedData/data", text) || text.size() > kMaxTextBytes) {
     return "";
   }
   return text;

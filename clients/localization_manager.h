@@ -5,6 +5,7 @@
 #define TESSALY_CLIENTS_LOCALIZATION_MANAGER_H_
 
 #include <cstdarg>
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -12,6 +13,11 @@ class ProcessMessageManager;
 
 class LocalizationManager {
  public:
+  // A localized text, as answered or as filled, is at most this long: texts
+  // end up in dialogs and answers are kept for the life of the object; no
+  // real one comes near this.
+  static constexpr size_t kMaxTextBytes = 1 << 20;
+
   // Keeps `manager` (not owned, may be null: keys then come back unchanged).
   // Cache, dictionary folder and key prefix start empty; nothing is sent.
   explicit LocalizationManager(ProcessMessageManager* manager);
@@ -44,7 +50,8 @@ class LocalizationManager {
 
   // The extension's text for the full key, asked with the dictionary folder
   // path; "" when the key is empty or there is no manager (nothing sent), or
-  // when the answer is no XML or holds no localizedData/data.
+  // when the answer is no XML, holds no localizedData/data or a text longer
+  // than kMaxTextBytes.
   std::string getLocalizedString(const std::string& fullKey, const std::string& folderPath);
 
   // A copy of `text` with every "{index}" replaced by `value`.

@@ -220,6 +220,28 @@ TEST_F(LocalizationManagerTest, AnswersWithoutLocalizedDataGiveTheDefault) {
   EXPECT_EQ(host.badFrees(), 0);
 }
 
+// Answers are kept for the life of the manager: a text past the bound is no
+// answer, and the default stands.
+TEST_F(LocalizationManagerTest, AnswersPastTheTextBoundGiveTheDefault) {
+  struct Case {
+    size_t size;
+    bool taken;
+  };
+  const std::vector<Case> cases = {{LocalizationManager::kMaxTextBytes, true},
+                                   {LocalizationManager::kMaxTextBytes + 1, false}};
+  for (const Case& c : cases) {
+    const std::string text(c.size, 'a');
+    host.answerWith(
+        kExtension, "LocalizeData",
+        [&text](const HostMessage&) -> std::optional<std::string> { return Answer(text); });
+    LocalizationManager fresh(&manager);
+    EXPECT_TRUE(fresh.LocalizeString("Key=Default") == (c.taken ? text : "Default")) << c.size;
+    std::string looked;
+    EXPECT_EQ(fresh.LookupString("Link", looked, true), c.taken) << c.size;
+    EXPECT_EQ(looked.size(), c.taken ? c.size : 0) << c.size;
+  }
+}
+
 TEST_F(LocalizationManagerTest, KeyPrefixComesFromTheLastFolderComponent) {
   struct Case {
     std::string appletDIR;
