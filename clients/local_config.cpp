@@ -11,9 +11,15 @@
 
 namespace {
 
-constexpr const char* kNamespacesQuery = "//Q7Config/config/namespace";
-constexpr const char* kHostRedirectionsQuery = "//Q7Config/redirections/hostRedirections";
-constexpr const char* kLinksQuery = "//Q7Config/redirections/hostRedirections/link";
+// A configuration nested inside a property or a link is part of that one's
+// text, not one of its own: read again at each level, it would keep another
+// copy of everything inside it per level, memory of the file's size times the
+// depth of the nesting.
+constexpr const char* kNamespacesQuery =
+    "//Q7Config/config/namespace[not(ancestor::namespace[parent::config/parent::Q7Config])]";
+constexpr const char* kHostRedirectionsQuery =
+    "//Q7Config/redirections/hostRedirections"
+    "[not(ancestor::link[parent::hostRedirections/parent::redirections/parent::Q7Config])]";
 constexpr const char* kSchemeSeparator = "://";
 
 std::string attributeOrEmpty(BriselUtils::XMLParser& parser, void* node, const char* name,
@@ -93,8 +99,9 @@ void PrefsManagerWrapper::readNamespaces(BriselUtils::XMLParser& config) {
 // walking each selected node once; a positional query per link would cost
 // time quadratic in the number of links.
 void PrefsManagerWrapper::readHostRedirections(BriselUtils::XMLParser& config) {
+  const std::string linksQuery = std::string(kHostRedirectionsQuery) + "/link";
   int count = 0;
-  void* links = config.getNodeListForXQuery(kLinksQuery, &count);
+  void* links = config.getNodeListForXQuery(linksQuery, &count);
   if (links == nullptr || count <= 0) return;
   std::unordered_set<void*> selected;
   for (int i = 0; i < count; ++i) selected.insert(config.getNodeAtIndexFromNodeList(links, i));
@@ -121,9 +128,9 @@ void PrefsManagerWrapper::readHostRedirections(BriselUtils::XMLParser& config) {
   }
 
   const std::vector<std::optional<std::string>> from =
-      firstValueAtEachPosition(config, std::string(kLinksQuery) + "/from", positionOfField, count);
+      firstValueAtEachPosition(config, linksQuery + "/from", positionOfField, count);
   const std::vector<std::optional<std::string>> to =
-      firstValueAtEachPosition(config, std::string(kLinksQuery) + "/to", positionOfField, count);
+      firstValueAtEachPosition(config, linksQuery + "/to", positionOfField, count);
   for (int i = 1; i <= count; ++i) {
     if (!from[i] || !to[i] || from[i]->empty() || to[i]->empty()) continue;
     hostRedirections.emplace(*from[i], *to[i]);

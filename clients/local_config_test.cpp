@@ -250,6 +250,33 @@ TEST_F(LocalConfigTest, ReadsEveryLinkOfALargeFile) {
   }
 }
 
+// A configuration inside a property or a link is that property's or link's
+// text and nothing of its own, so that nesting one in another keeps each
+// part of the file once, not once per level.
+TEST_F(LocalConfigTest, AConfigurationInsideAPropertyOrALinkIsOnlyItsText) {
+  const std::string innerNamespace =
+      "<Q7Config><config><namespace name=\"inner\"><p name=\"y\">v</p></namespace></config>"
+      "</Q7Config>";
+  const std::string innerLink =
+      "<Q7Config><redirections><hostRedirections><link><from>in.example.com</from>"
+      "<to>in2.example.com</to></link></hostRedirections></redirections></Q7Config>";
+  writeConfig("<Q7Config><config><namespace name=\"outer\"><p name=\"x\">" + innerNamespace +
+              "</p><p name=\"z\">w</p></namespace></config><redirections><hostRedirections>"
+              "<link><from>out.example.com" +
+              innerLink +
+              "</from><to>out2.example.com</to></link>"
+              "<link><from>b.example.com</from><to>b2.example.com</to></link>"
+              "</hostRedirections></redirections></Q7Config>");
+  ASSERT_TRUE(load());
+  expectLookups(
+      {{"outer", "x", innerNamespace.c_str()}, {"outer", "z", "w"}, {"inner", "y", "<default>"}});
+  expectRewrites({
+      {"https://in.example.com/a", "https://in.example.com/a"},
+      {"https://b.example.com/a", "https://b2.example.com/a"},
+      {"https://out.example.comin.example.comin2.example.com/a", "https://out2.example.com/a"},
+  });
+}
+
 TEST_F(LocalConfigTest, AWellShapedFileLoadsWithoutLogLines) {
   testhost::GlobalLogCapture log;
   writeConfig(
