@@ -3,7 +3,9 @@
 // list, storage quota and active cloud.
 #include <map>
 #include <string>
+#include <utility>
 
+#include "panel/kept_state.h"
 #include "panel/panel_log.h"
 #include "panel/panel_xml.h"
 #include "panel/tessaly_app_bl_message_processor.h"
@@ -49,10 +51,18 @@ ProcessMessageOutput TessalyAppBLMessageProcessor::unFreezePanel(const std::stri
   return "Success";
 }
 
+void TessalyAppBLMessageProcessor::askPrivateCloudAvailable() {
+  TessalyUtils::ApplyAnswerUnlessChanged(
+      [this] { return isPrivateCloudAvailable; },
+      [this] {
+        return sendSyncMessageToApplet("FilesPanel_BL", "1.0", "IsPrivateCloudAvailable", "");
+      },
+      [this](std::string answer) { isPrivateCloudAvailable = std::move(answer); });
+}
+
 ProcessMessageOutput TessalyAppBLMessageProcessor::UpdateCloudList(const std::string&) {
   PanelLog(30, "Inside UpdateCloudList");
-  isPrivateCloudAvailable =
-      sendSyncMessageToApplet("FilesPanel_BL", "1.0", "IsPrivateCloudAvailable", "");
+  askPrivateCloudAvailable();
   if (!viewInstances.empty()) handleTessalyPanelFeatureState();
   return "Success";
 }

@@ -61,8 +61,7 @@ std::string TessalyAppBLMessageProcessor::initializeUI() {
   // Every request goes out, in its order, before a member is read: no view
   // exists yet to be told of a user context or cloud list that the host
   // delivers while one of them waits, so the payload must carry it.
-  isPrivateCloudAvailable =
-      sendSyncMessageToApplet("FilesPanel_BL", "1.0", "IsPrivateCloudAvailable", "");
+  askPrivateCloudAvailable();
   const std::string clientID =
       sendSyncMessageToApplet("Q7Container_BL", "1.0", "getQDMClientID", "");
   const std::string userGuid = getUserGuid();

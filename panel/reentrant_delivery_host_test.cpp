@@ -27,7 +27,13 @@ using Strings = std::vector<std::string>;
 struct Step {
   std::string name;
   std::string payload;
+  std::string sourceInstance = paneltest::kUiInstance;  // the UI view that sends it
 };
+
+testhost::HostMessage Delivered(const Step& step) {
+  return testhost::UiToPanelMessage(step.name, step.payload, step.sourceInstance,
+                                    paneltest::kInstance);
+}
 
 std::string FreeUserAnswer(const std::string& answer) {
   return "<xmldata><response>" + answer + "</response></xmldata>";
@@ -109,7 +115,8 @@ struct Case {
   std::vector<Step> after;    // delivered last
   Observation observe;        // looked at over the whole exchange
   Strings expected;
-  bool storageServiceRuns = false;  // the command centre's answer to isAppRunning
+  bool storageServiceRuns = false;     // the command centre's answer to isAppRunning
+  const char* privateCloud = nullptr;  // FilesPanel_BL's answer to IsPrivateCloudAvailable
 };
 
 const char kAnalytics[] = "Analytics_CoreExt";
@@ -123,6 +130,7 @@ const std::vector<Case>& Cases() {
   const Step acceptSync = {"AlertResponseFileSync", DialogAnswer("Accept")};
   const Step unauthorized = {"ErrorDownloadUnauthorized", a1};
   const Step closeFreeUser = {"AlertResponseFreeUser", FreeUserAnswer("Close")};
+  const Step otherViewSignsOut = {"SigningOut", "<data/>", "ui-2"};
   static const std::vector<Case> cases = {
       {"a duplicate resume-sync answer starts no second download",
        "paused",
@@ -358,6 +366,31 @@ const std::vector<Case>& Cases() {
        {},
        &PreferenceWrites,
        {"moodshelfOneUpShown", "anyAssetDownloadedYet"}},
+      {"a sign-out while the cloud list is asked for is not undone by the answer",
+       "on",
+       {{"Init", "<data/>"}, {"UserContextData", UserContext(false, false)}},
+       {"UpdateCloudList", "<data/>"},
+       "FilesPanel_BL",
+       "IsPrivateCloudAvailable",
+       otherViewSignsOut,
+       {},
+       &UiMessages,
+       {"HandleOVEPFeatureFlagChange", "EnableTessaly", "HandleMoodshelfFeatureFlagChange",
+        "DisableTessaly"},
+       false,
+       "true"},
+      {"a sign-out while the start-up payload asks for the private cloud is not undone by it",
+       "on",
+       {{"UpdateCloudList", "<data/>"}, {"UserContextData", UserContext(false, false)}},
+       {"Init", "<data/>"},
+       "FilesPanel_BL",
+       "IsPrivateCloudAvailable",
+       otherViewSignsOut,
+       {},
+       &StartUpFeatureState,
+       {"disabled true, shared library false"},
+       false,
+       "true"},
   };
   return cases;
 }
@@ -374,16 +407,19 @@ class ReentrantDeliveryTest : public hosttest::HostedPanelTest,
     host.answer("Q7Prefs_CoreExt", "GetValue", "false");
     host.answer("TessalyPanel_UI", "", "<ok/>");
     if (c.storageServiceRuns) host.answer("", "isAppRunning", "1");
+    if (c.privateCloud != nullptr) {
+      host.answer("FilesPanel_BL", "IsPrivateCloudAvailable", c.privateCloud);
+    }
   }
 };
 
 TEST_P(ReentrantDeliveryTest, MessageDeliveredInsideASendFindsTheStateAsItStandsThen) {
   const Case& c = Cases()[GetParam()];
-  for (const Step& step : c.before) deliver(step.name, step.payload);
-  host.deliverDuring(c.insideTarget, c.insideMessage, FromUi(c.inside.name, c.inside.payload));
-  deliver(c.handled.name, c.handled.payload);
+  for (const Step& step : c.before) host.deliver(Delivered(step));
+  host.deliverDuring(c.insideTarget, c.insideMessage, Delivered(c.inside));
+  host.deliver(Delivered(c.handled));
   ASSERT_EQ(host.nestedAnswers().size(), 1u) << c.what << ": nothing was delivered inside";
-  for (const Step& step : c.after) deliver(step.name, step.payload);
+  for (const Step& step : c.after) host.deliver(Delivered(step));
   EXPECT_EQ(c.observe(host.messages()), c.expected) << c.what;
   EXPECT_EQ(host.outstandingReplies(), 0) << c.what;
 }

@@ -142,6 +142,10 @@ class TessalyAppBLMessageProcessor : public ProcessMessageManager {
   ProcessMessageOutput freezePanel(const std::string& payload);
   ProcessMessageOutput unFreezePanel(const std::string& payload);
   ProcessMessageOutput UpdateCloudList(const std::string& payload);
+  // Asks FilesPanel_BL whether a private cloud is available and keeps its
+  // answer in isPrivateCloudAvailable, unless a message delivered while the
+  // question waited (a sign-out, a newer cloud list) set the member first.
+  void askPrivateCloudAvailable();
   // "Failure", flag unchanged, when the payload is not XML or its status is
   // not exactly "success".
   ProcessMessageOutput QuotaResponseFromTidewell(const std::string& payload);
