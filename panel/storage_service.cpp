@@ -1,7 +1,13 @@
 // The bridge between the UI applet's library view and the shared-library
 // storage service, an application of its own that the command centre starts
 // and carries messages to.
+#include <unicode/errorcode.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -27,14 +33,33 @@ const char* const kCommandCentreRequests[] = {"launchApp", "isAppRunning", "isAp
                                               "getAppPath", "getProcessId"};
 constexpr const char kCommandCentreNamespace[] = "xelt.cmdcntr.";
 
-// Case is ignored: how the command centre matches its names is not ours to
-// know, and no storage-service request differs from them only in case.
-bool namesCommandCentreRequest(const std::string& name) {
-  const std::string lower = StringUtils::ToLower(name);
-  for (const char* request : kCommandCentreRequests) {
-    if (lower == StringUtils::ToLower(request)) return true;
+// The form in which a name is compared with the command centre's: its
+// compatibility composition (wide and ligature forms become plain letters),
+// each character taken to upper case and then to lower case, as a matcher
+// that ignores case may take it ("\u017F" and "\u0131" become "s" and "i").
+std::string comparedForm(const std::string& name) {
+  icu::ErrorCode status;
+  const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
+  if (status.isFailure() || nfkc == nullptr) return StringUtils::ToLower(name);
+  const icu::UnicodeString composed = nfkc->normalize(icu::UnicodeString::fromUTF8(name), status);
+  if (status.isFailure()) return StringUtils::ToLower(name);
+  icu::UnicodeString folded;
+  for (int32_t at = 0; at < composed.length(); at = composed.moveIndex32(at, 1)) {
+    folded.append(u_tolower(u_toupper(composed.char32At(at))));
   }
-  return lower.compare(0, sizeof(kCommandCentreNamespace) - 1, kCommandCentreNamespace) == 0;
+  std::string out;
+  return folded.toUTF8String(out);
+}
+
+// Case is ignored, and so are the forms that fold into the same letters: how
+// the command centre matches its names is not ours to know, and no
+// storage-service request differs from them only in case.
+bool namesCommandCentreRequest(const std::string& name) {
+  const std::string compared = comparedForm(name);
+  for (const char* request : kCommandCentreRequests) {
+    if (compared == StringUtils::ToLower(request)) return true;
+  }
+  return compared.compare(0, sizeof(kCommandCentreNamespace) - 1, kCommandCentreNamespace) == 0;
 }
 
 // Removing one occurrence can join its neighbours into a new one. The text

@@ -244,6 +244,14 @@ TEST_F(StorageServiceTest, RequestsNamingTheCommandCentresOwnCommandsAreRefused)
       {"ferrox.SuiteMessage.getProcessId", "getProcessId"},
       {"XELT.CmdCntr.registerMsg", "XELT.CmdCntr.registerMsg"},
       {"xelt.cmdcntr.anything", "xelt.cmdcntr.anything"},
+      // Letters whose upper or lower case is a command's, and wide or
+      // compatibility forms of them.
+      {"i\u017FAppRunning", "i\u017FAppRunning"},
+      {"\u0131sAppInstalled", "\u0131sAppInstalled"},
+      {"\u0130sAppRunning", "\u0130sAppRunning"},
+      {"getAppPat\uFF48", "getAppPat\uFF48"},
+      {"isAppIn\uFB06alled", "isAppIn\uFB06alled"},
+      {"\uFF58elt.cmdcntr.registerMsg", "\uFF58elt.cmdcntr.registerMsg"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(send("SendMessageToFerrox", FerroxRequest(c.type, kLaunch)), "Failure") << c.type;
