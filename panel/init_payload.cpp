@@ -66,6 +66,9 @@ std::string TessalyAppBLMessageProcessor::initializeUI() {
       sendSyncMessageToApplet("Q7Container_BL", "1.0", "getQDMClientID", "");
   const std::string userGuid = getUserGuid();
   const std::string accessToken = getAuthTokenInternal(false);
+  // The host may ask for the UI's start-up while the panel itself still
+  // starts, before it has read the storage host from its configuration.
+  if (!storageHostNameRead) readStorageHostName();
 
   payload.addPeerText("tabDisplayName", tabName);
   // A private cloud keeps the panel usable even where the feature is off.

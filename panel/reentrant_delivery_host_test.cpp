@@ -427,26 +427,49 @@ TEST_P(ReentrantDeliveryTest, MessageDeliveredInsideASendFindsTheStateAsItStands
 INSTANTIATE_TEST_SUITE_P(KeptState, ReentrantDeliveryTest,
                          ::testing::Range<size_t>(0, Cases().size()));
 
-// The local configuration is loaded while the panel starts; a link message
-// the host delivers while that load waits for the file's path opens the
-// address the configuration gives, as one delivered later does.
+// The local configuration is loaded while the panel starts; a message the
+// host delivers while the start-up sends wait (the registration of the
+// panel's message types, the question for the configuration file's path)
+// finds the values the configuration gives, as one delivered later does:
+// a link opens the configured address, a start-up payload carries the
+// configured storage host.
 struct ConfigCase {
   const char* what;
+  const char* insideTarget;   // inside the start-up send to this peer
+  const char* insideMessage;  // and message, the host delivers
   Step inside;
-  const char* opened;
+  const char* expected;  // what the container or the UI applet receives
 };
+
+const char kPathQuestion[] = "GetLocalConfigXmlPath";
 
 const std::vector<ConfigCase>& ConfigCases() {
   static const std::vector<ConfigCase> cases = {
       {"the plans page",
+       "Q7Prefs_CoreExt",
+       kPathQuestion,
        {"AlertResponseFreeUser", FreeUserAnswer("Learn")},
        "https://cfg.test/plans"},
       {"the archived files",
+       "Q7Prefs_CoreExt",
+       kPathQuestion,
        {"AlertResponseStorageLimitReached", "<data/>"},
        "https://cfg.test/archived"},
       {"a link by its resource key",
+       "Q7Prefs_CoreExt",
+       kPathQuestion,
        {"OpenURL", "<xmldata><link>ContactCustomerSupportURL</link></xmldata>"},
        "https://cfg.test/support"},
+      {"the storage host while the path is asked for",
+       "Q7Prefs_CoreExt",
+       kPathQuestion,
+       {"Init", "<data/>"},
+       "stage.cfg.test"},
+      {"the storage host while the message types are registered",
+       "",
+       "XELT.CmdCntr.registerMsg",
+       {"Init", "<data/>"},
+       "stage.cfg.test"},
   };
   return cases;
 }
@@ -463,28 +486,34 @@ class ConfigurationLoadTest : public hosttest::HostedPanelTest,
                            "<property name=\"UpgradeNowURL\">https://cfg.test/plans</property>"
                            "<property name=\"ViewArchivedFilesUrl\">https://cfg.test/archived"
                            "</property><property name=\"ContactCustomerSupportURL\">"
-                           "https://cfg.test/support</property></namespace></config></Q7Config>";
-    host.answer("Q7Prefs_CoreExt", "GetLocalConfigXmlPath", "<output>" + path + "</output>");
+                           "https://cfg.test/support</property></namespace>"
+                           "<namespace name=\"xelt.panel.tessaly\">"
+                           "<property name=\"moodshelfStageStorageHostName\">stage.cfg.test"
+                           "</property></namespace></config></Q7Config>";
+    host.answer("Q7Prefs_CoreExt", kPathQuestion, "<output>" + path + "</output>");
     // Kept by the host itself: SetUp forgets what it saw while the panel started.
     host.answerWith("Q7Container_BL", "LaunchQDMJumpURL", [this](const testhost::HostMessage& m) {
-      opened.push_back(m.xmlData);
+      received.push_back(m.xmlData);
       return std::optional<std::string>("jumped");
     });
-    const Step& inside = ConfigCases()[GetParam()].inside;
-    host.deliverDuring("Q7Prefs_CoreExt", "GetLocalConfigXmlPath",
-                       FromUi(inside.name, inside.payload));
+    host.answerWith("TessalyPanel_UI", "INIT", [this](const testhost::HostMessage& m) {
+      received.push_back(testhost::ValueAt(m.xmlData, "/xmldata/storageHostName"));
+      return std::optional<std::string>("<ok/>");
+    });
+    const ConfigCase& c = ConfigCases()[GetParam()];
+    host.deliverDuring(c.insideTarget, c.insideMessage, Delivered(c.inside));
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
 
   std::string folder;
-  Strings opened;
+  Strings received;
 };
 
-TEST_P(ConfigurationLoadTest, LinkDeliveredWhileTheConfigurationLoadsOpensTheConfiguredAddress) {
+TEST_P(ConfigurationLoadTest, MessageDeliveredWhileThePanelStartsFindsTheConfiguration) {
   const ConfigCase& c = ConfigCases()[GetParam()];
   ASSERT_EQ(host.nestedAnswers().size(), 1u) << c.what << ": nothing was delivered inside";
-  deliver(c.inside.name, c.inside.payload);
-  EXPECT_EQ(opened, (Strings{c.opened, c.opened})) << c.what;
+  host.deliver(Delivered(c.inside));
+  EXPECT_EQ(received, (Strings{c.expected, c.expected})) << c.what;
   EXPECT_EQ(host.outstandingReplies(), 0) << c.what;
 }
 

@@ -115,11 +115,16 @@ int TessalyAppBLMessageProcessor::initialize(const char* startupArguments,
   cmdCntrClient->sendMessageToCmdCntr("XELT.CmdCntr.registerMsg", kRegisteredMessageTypes, "", "",
                                       "");
 
+  readStorageHostName();
+  return 0;
+}
+
+void TessalyAppBLMessageProcessor::readStorageHostName() {
   const std::string configuredHost =
       configuredAddress("xelt.panel.tessaly", "moodshelfStageStorageHostName");
   storageHostName =
       configuredHost.empty() ? TessalyConfig::kDefaultStorageHostName : configuredHost;
-  return 0;
+  storageHostNameRead = true;
 }
 
 int TessalyAppBLMessageProcessor::finalize(const char*) { return 1; }

@@ -316,6 +316,12 @@ class TessalyAppBLMessageProcessor : public ProcessMessageManager {
 
  private:
   void registerHandlers();
+  // Reads storageHostName from the local configuration (the default when it
+  // names none); the first call loads the configuration.
+  void readStorageHostName();
+  // Whether readStorageHostName has run: a start-up payload built while a
+  // send of initialize waits reads the storage host itself first.
+  bool storageHostNameRead = false;
   // Neither frozen nor without the shared-library feature.
   bool mayUseStorageService() const;
   // The identity a container client of `targetID` sends with: the applet's own.
