@@ -3,6 +3,7 @@
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <exception>
@@ -27,9 +28,68 @@ const char kNotXmlTextRefused[] = "the document holds text that is not well-form
 const char kNotWrittenWholeRefused[] = "the document would not parse again once written: ";
 const char kUndeclaredPrefixRefused[] = "the document holds a name whose prefix is not declared";
 
+const char kTooManyAttributesRefused[] =
+    "an element holds more than 256 attributes or lies in the scope of more than 256 namespace "
+    "declarations";
+
+// libxml2 2.9.14 compares each attribute of a start tag with every earlier
+// one and appends it to the element past all of them, and looks every prefix
+// up among all the namespaces in scope: a tag of n attributes costs n * n,
+// and a document of many declarations and prefixed names the product of the
+// two. No document of the system comes near either bound.
+constexpr int kMaxAttributesPerElement = 256;
+constexpr int kMaxNamespacesInScope = 256;
+// The text goes to libxml2 in slices of this size, so that a start tag is
+// stopped within one slice of passing a bound, before it has cost much.
+constexpr size_t kInputSlice = 4096;
+
 struct ParseState {
   bool internalSubsetSeen = false;
+  bool boundPassed = false;
 };
+
+// The text as libxml2 reads it, a slice at a time.
+struct SlicedInput {
+  const char* next;
+  size_t left;
+  xmlParserCtxtPtr ctxt;
+};
+
+// The attribute slots libxml2 has grown to hold ((n + 2) * 10 for n
+// attributes) and its stack of namespaces (two entries for each) tell, while
+// a start tag is still being read, that it has passed a bound.
+bool boundPassedWhileReading(xmlParserCtxtPtr ctxt) {
+  return ctxt->maxatts > 10 * (kMaxAttributesPerElement + 2) ||
+         ctxt->nsNr > 2 * kMaxNamespacesInScope;
+}
+
+// A start tag that has passed a bound gets no more text: the parse ends
+// there, and parseInto refuses it.
+int readSlice(void* context, char* buffer, int length) {
+  auto* input = static_cast<SlicedInput*>(context);
+  if (boundPassedWhileReading(input->ctxt)) {
+    static_cast<ParseState*>(input->ctxt->_private)->boundPassed = true;
+    return 0;
+  }
+  const size_t count = std::min({input->left, kInputSlice, static_cast<size_t>(length)});
+  std::memcpy(buffer, input->next, count);
+  input->next += count;
+  input->left -= count;
+  return static_cast<int>(count);
+}
+
+// The exact bounds, checked for every element libxml2 reports.
+void boundedStartElement(void* userData, const xmlChar* localName, const xmlChar* prefix,
+                         const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
+                         int attributeCount, int defaultedCount, const xmlChar** attributes) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(userData);
+  xmlSAX2StartElementNs(userData, localName, prefix, uri, namespaceCount, namespaces,
+                        attributeCount, defaultedCount, attributes);
+  if (attributeCount > kMaxAttributesPerElement || ctxt->nsNr > 2 * kMaxNamespacesInScope) {
+    static_cast<ParseState*>(ctxt->_private)->boundPassed = true;
+    xmlStopParser(ctxt);
+  }
+}
 
 // Runs when "<!DOCTYPE name ids" has been read and blanks skipped; a "[" at
 // the current position opens an internal subset. Stopping here means no
@@ -225,17 +285,21 @@ bool XMLParser::parseInto(const std::string& bytes, bool lenient, std::string& e
     }
     ctxt->_private = &state;
     ctxt->sax->internalSubset = &refuseInternalSubset;
+    ctxt->sax->startElementNs = &boundedStartElement;
     // No NOENT (entities stay unexpanded, so external ones are never fetched),
     // no DTD loading, no network; NODICT keeps node names owned by the nodes,
     // so nodes can move between documents.
     int options = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOBLANKS;
     if (lenient) options |= XML_PARSE_RECOVER;
-    doc = xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                            options);
+    SlicedInput input{bytes.data(), bytes.size(), ctxt};
+    doc = xmlCtxtReadIO(ctxt, &readSlice, nullptr, &input, nullptr, nullptr, options);
   }
 
   bool ok = doc != nullptr;
-  if (state.internalSubsetSeen || (ok && hasInternalSubset(doc))) {
+  if (state.boundPassed) {
+    ok = false;
+    error = kTooManyAttributesRefused;
+  } else if (state.internalSubsetSeen || (ok && hasInternalSubset(doc))) {
     ok = false;
     error = kInternalSubsetRefused;
   } else if (ok && xmlDocGetRootElement(doc) == nullptr) {

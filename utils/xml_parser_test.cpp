@@ -261,6 +261,70 @@ TEST_F(XMLParserTest, InternalDTDSubsetsAreRefused) {
   }
 }
 
+// <name prefix0="u0" prefix1="u1" ...>inside</name>
+std::string element(const std::string& name, const std::string& prefix, int count,
+                    const std::string& inside = "") {
+  std::string text = "<" + name;
+  for (int i = 0; i < count; ++i) {
+    text += " " + prefix + std::to_string(i) + "=\"u" + std::to_string(i) + "\"";
+  }
+  return text + ">" + inside + "</" + name + ">";
+}
+
+std::string utf16LittleEndian(const std::string& ascii) {
+  std::string out = "\xFF\xFE";
+  for (char c : ascii) out += std::string{c, '\0'};
+  return out;
+}
+
+// Start tags of many attributes, and prefixes looked up among many
+// namespaces, cost the XML library time that grows with the square of their
+// number: past the bounds a document is refused before it is read on.
+TEST_F(XMLParserTest, AttributesAndNamespacesPastTheirBoundsAreRefused) {
+  const struct {
+    const char* label;
+    std::string document;
+    bool parses;
+  } cases[] = {
+      {"256 attributes", element("e", "a", 256), true},
+      {"257 attributes", element("e", "a", 257), false},
+      {"a hundred thousand attributes", element("e", "a", 100000), false},
+      {"256 namespaces on one element", element("e", "xmlns:p", 256, "<p0:b/>"), true},
+      {"257 namespaces on one element", element("e", "xmlns:p", 257, "<p0:b/>"), false},
+      {"257 namespaces in scope over two levels",
+       element("e", "xmlns:q", 129, element("f", "xmlns:p", 128, "<p0:b/>")), false},
+      {"two siblings of 200 namespaces each",
+       "<r>" + element("e", "xmlns:p", 200) + element("f", "xmlns:p", 200) + "</r>", true},
+  };
+  TempDir dir;
+  const std::string refusal =
+      "an element holds more than 256 attributes or lies in the scope of more than 256 "
+      "namespace declarations";
+  for (const auto& c : cases) {
+    RecordingLogger rec;
+    XMLParser strict(rec.asArg());
+    EXPECT_EQ(strict.initWithXMLString(c.document), c.parses) << c.label;
+    if (!c.parses) {
+      EXPECT_EQ(
+          rec.messages(),
+          std::vector<std::string>{"Error in initWithXMLString, error description - " + refusal})
+          << c.label;
+    }
+    for (const std::string& bytes : {c.document, utf16LittleEndian(c.document)}) {
+      const std::string path = dir.file("bounds.xml");
+      writeFile(path, bytes);
+      RecordingLogger fileRec;
+      XMLParser lenient(fileRec.asArg());
+      EXPECT_EQ(lenient.initWithXMLPath(path), c.parses) << c.label;
+      if (!c.parses) {
+        EXPECT_EQ(fileRec.messages(), (std::vector<std::string>{"Error in initWithXMLPath " + path,
+                                                                "Error Description " + refusal}))
+            << c.label;
+      }
+    }
+  }
+}
+
 TEST_F(XMLParserTest, ExternalEntitiesAreNeverRead) {
   TempDir dir;
   writeFile(dir.file("secret.txt"), "TOP-SECRET");
