@@ -1,8 +1,12 @@
+#include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "utils/file_utils.h"
 #include "utils/file_utils_internal.h"
@@ -65,6 +69,53 @@ bool copiesOntoItself(const std::string& source, const std::string& destination)
           (folder == "/" || target[folder.size()] == '/'));
 }
 
+bool writeAll(int fd, const char* bytes, size_t count) {
+  while (count > 0) {
+    const ssize_t n = write(fd, bytes, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Copies the regular file `name` of the folder open as `folder` (AT_FDCWD
+// for a path) to a new file at `destination`, with the source's mode once
+// every byte is there. The file is opened first and checked after, by its
+// descriptor: a name checked and then opened again could by then be a link
+// to another file, or a FIFO that never answers the open. A copy that fails
+// leaves no file behind.
+bool copyRegularFile(int folder, const char* name, const std::string& destination) {
+  // Taken before anything is opened: an allocation that fails throws.
+  std::vector<char> buffer(65536);
+  const int in = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat status;
+  int out = -1;
+  bool ok = fstat(in, &status) == 0 && S_ISREG(status.st_mode);
+  if (ok) {
+    out = open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    ok = out >= 0;
+  }
+  while (ok) {
+    const ssize_t n = read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    ok = writeAll(out, buffer.data(), static_cast<size_t>(n));
+  }
+  ok = ok && fchmod(out, status.st_mode & 07777) == 0;
+  if (out >= 0) {
+    ok = close(out) == 0 && ok;
+    if (!ok) unlink(destination.c_str());
+  }
+  close(in);
+  return ok;
+}
+
 // Copies one item (a folder with everything below it) to a destination that
 // does not exist; links are copied as links, never followed.
 bool copyItem(const std::string& source, const std::string& destination) {
@@ -75,10 +126,7 @@ bool copyItem(const std::string& source, const std::string& destination) {
     fs::copy_symlink(source, destination, error);
     return !error;
   }
-  if (fs::is_regular_file(status)) {
-    fs::copy_file(source, destination, fs::copy_options::none, error);
-    return !error;
-  }
+  if (fs::is_regular_file(status)) return copyRegularFile(AT_FDCWD, source.c_str(), destination);
   if (!fs::is_directory(status)) return false;
   if (!fs::create_directory(destination, source, error) || error) return false;
   bool ok = true;
@@ -90,7 +138,9 @@ bool copyItem(const std::string& source, const std::string& destination) {
     } else if (entry.isFolder) {
       fs::create_directory(to, from, error);
     } else if (entry.isFile) {
-      fs::copy_file(from, to, fs::copy_options::none, error);
+      if (!copyRegularFile(entry.folder, entry.name, to)) {
+        error = std::make_error_code(std::errc::io_error);
+      }
     } else {
       error = std::make_error_code(std::errc::not_supported);
     }

@@ -69,6 +69,8 @@ bool walk(const std::string& folder, const std::function<bool(const WalkEntry&)>
       return false;
     }
     entry.relative = current.relative.empty() ? name : current.relative + "/" + name;
+    entry.folder = dirFd;
+    entry.name = name;
     if (!visit(entry) || !entry.isFolder || entry.isLink) continue;
     if (open.stack.size() > kMaxWalkDepth) return false;
     const int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

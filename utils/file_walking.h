@@ -26,6 +26,11 @@ struct WalkEntry {
   bool isLink = false;
   // It is a regular file, or a symbolic link to one.
   bool isFile = false;
+  // The folder that holds the entry, open while the entry is visited, and
+  // the entry's name in it: what the walk looked at, whatever has since
+  // been renamed or replaced on the way to it by path.
+  int folder = -1;
+  const char* name = nullptr;
 };
 
 // Visits every entry below `folder` depth first, in directory order; `visit`
