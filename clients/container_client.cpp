@@ -56,45 +56,53 @@ bool ContainerClient::sendForTrue(const char* message, const std::string& payloa
   return sendMessageFromClient(message, payload, isAsync, mainThread) == kTrueReply;
 }
 
+bool ContainerClient::sendRecordForTrue(const char* message, const std::string& record,
+                                        bool isAsync) {
+  // A record comes out empty only when one of its fields cannot be written:
+  // the command would reach the container without its data.
+  if (record.empty()) return false;
+  return sendForTrue(message, record, isAsync);
+}
+
 bool ContainerClient::showStatusBar(StatusBarData& data) {
   if (fillReceiverInfo) fillClientInfo(data.receiver);
-  return sendForTrue("ShowStatusBar", data.toXmlString(), kAsync);
+  return sendRecordForTrue("ShowStatusBar", data.toXmlString(), kAsync);
 }
 
 bool ContainerClient::showAlert(AlertData& data) {
   if (fillReceiverInfo) fillClientInfo(data.receiver);
-  return sendForTrue("ShowAlert", data.toXmlString(), kSync);
+  return sendRecordForTrue("ShowAlert", data.toXmlString(), kSync);
 }
 
 bool ContainerClient::ShowContinueOfflineBar(AlertData& data) {
   if (fillReceiverInfo) fillClientInfo(data.receiver);
-  return sendForTrue("ShowContinueOfflineBar", data.toXmlString(), kSync);
+  return sendRecordForTrue("ShowContinueOfflineBar", data.toXmlString(), kSync);
 }
 
 bool ContainerClient::showAlertWithList(AlertWithListData& data) {
   if (fillReceiverInfo) fillClientInfo(data.receiver);
-  return sendForTrue("ShowAlertWithList", data.toXmlString(), kAsync);
+  return sendRecordForTrue("ShowAlertWithList", data.toXmlString(), kAsync);
 }
 
 bool ContainerClient::showTrayNotification(TrayNotificationData& data, bool forceFillReceiverInfo) {
   if (fillReceiverInfo || forceFillReceiverInfo) fillClientInfo(data.receiver);
-  return sendForTrue("ShowTrayNotification", data.toXmlString(), kAsync);
+  return sendRecordForTrue("ShowTrayNotification", data.toXmlString(), kAsync);
 }
 
 bool ContainerClient::updateDock(DockData& data) {
-  return sendForTrue("UpdateDock", data.toXmlString(), kAsync);
+  return sendRecordForTrue("UpdateDock", data.toXmlString(), kAsync);
 }
 
 bool ContainerClient::pinNavigationTab(PinData& data) {
-  return sendForTrue("PinNavigationTab", data.toXmlString(), kAsync);
+  return sendRecordForTrue("PinNavigationTab", data.toXmlString(), kAsync);
 }
 
 bool ContainerClient::showHeaderBar(HeaderBarData& data) {
-  return sendForTrue("ShowHeaderBar", data.toXmlString(), kAsync);
+  return sendRecordForTrue("ShowHeaderBar", data.toXmlString(), kAsync);
 }
 
 bool ContainerClient::changeNotificationIcon(NotificationIconData& data) {
-  return sendForTrue("ChangeNotificationIcon", data.toXmlString(), kAsync);
+  return sendRecordForTrue("ChangeNotificationIcon", data.toXmlString(), kAsync);
 }
 
 bool ContainerClient::hideStatusBar() {
@@ -170,7 +178,7 @@ bool ContainerClient::disablePreferences() {
 }
 
 bool ContainerClient::doSelfUpdate(SelfUpdateData& data) {
-  return sendForTrue("DoSelfUpdate", serializeSelfUpdateData(data), kSync);
+  return sendRecordForTrue("DoSelfUpdate", serializeSelfUpdateData(data), kSync);
 }
 
 bool ContainerClient::restartTidewell() {
@@ -186,8 +194,10 @@ bool ContainerClient::ShowContainerWindow() {
 }
 
 int ContainerClient::openQDMJumpUrl(QDMJumpUrlData& data) {
+  const std::string payload = serializeJumpUrlData(data);
+  if (payload.empty()) return 0;
   return StringUtils::NativeStringToInt(
-      sendMessageFromClient("OpenQDMJumpURL", serializeJumpUrlData(data), kSync, false));
+      sendMessageFromClient("OpenQDMJumpURL", payload, kSync, false));
 }
 
 std::string ContainerClient::launchQDMJumpUrl(const std::string& url) {

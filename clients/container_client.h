@@ -53,7 +53,8 @@ class ContainerClient {
 
   // The commands that carry a record with a receiver write this client's
   // identity into the caller's record first while fillReceiverInfo is set;
-  // the record keeps it after the call.
+  // the record keeps it after the call. A command whose record cannot be
+  // written (a field holds text XML cannot hold) is not sent and gives false.
   bool showStatusBar(StatusBarData& data);
   bool showAlert(AlertData& data);
   bool ShowContinueOfflineBar(AlertData& data);
@@ -92,7 +93,8 @@ class ContainerClient {
   bool isOfflineMode();
   bool ShowContainerWindow();
 
-  // The reply's leading decimal number; 0 when it starts with none.
+  // The reply's leading decimal number; 0 when it starts with none, and 0
+  // with nothing sent when the request cannot be written.
   int openQDMJumpUrl(QDMJumpUrlData& data);
   // The reply as it came.
   std::string launchQDMJumpUrl(const std::string& url);
@@ -122,6 +124,9 @@ class ContainerClient {
   // Sends a command and reads its reply as true exactly for "true".
   bool sendForTrue(const char* message, const std::string& payload, bool isAsync,
                    bool mainThread = false);
+  // The same for a command whose payload is a written record; false, with
+  // nothing sent, when the record could not be written (an empty text).
+  bool sendRecordForTrue(const char* message, const std::string& record, bool isAsync);
 };
 
 #endif  // TESSALY_CLIENTS_CONTAINER_CLIENT_H_

@@ -519,6 +519,68 @@ TEST_F(ContainerClientTest, EveryCommandGoesThroughTheVirtualSend) {
   EXPECT_TRUE(host.messages().empty());
 }
 
+// A byte XML cannot hold, in a field of each record.
+const char kUnwritable[] = "bad\xC0\xAF";
+
+TEST_F(ContainerClientTest, RecordsThatCannotBeWrittenAreNotSent) {
+  const std::vector<std::pair<std::string, std::function<bool(ContainerClient&)>>> cases = {
+      {"showStatusBar",
+       [](ContainerClient& c) {
+         StatusBarData d = SampleStatusBar();
+         d.message = kUnwritable;
+         return c.showStatusBar(d);
+       }},
+      {"showAlert",
+       [](ContainerClient& c) {
+         AlertData d = SampleAlert();
+         d.titleText = kUnwritable;
+         return c.showAlert(d);
+       }},
+      {"ShowContinueOfflineBar",
+       [](ContainerClient& c) {
+         AlertData d = SampleAlert();
+         d.titleText = kUnwritable;
+         return c.ShowContinueOfflineBar(d);
+       }},
+      {"showAlertWithList",
+       [](ContainerClient& c) {
+         AlertWithListData d = SampleAlertWithList();
+         d.heading = kUnwritable;
+         return c.showAlertWithList(d);
+       }},
+      {"showTrayNotification",
+       [](ContainerClient& c) {
+         TrayNotificationData d = SampleTray();
+         d.title = kUnwritable;
+         return c.showTrayNotification(d, false);
+       }},
+      {"showHeaderBar",
+       [](ContainerClient& c) {
+         HeaderBarData d = SampleHeaderBar();
+         d.progress = kUnwritable;
+         return c.showHeaderBar(d);
+       }},
+      {"doSelfUpdate",
+       [](ContainerClient& c) {
+         SelfUpdateData d = SampleSelfUpdate();
+         d.arguments["channel"] = kUnwritable;
+         return c.doSelfUpdate(d);
+       }},
+      {"openQDMJumpUrl",
+       [](ContainerClient& c) {
+         QDMJumpUrlData d = SampleJumpUrl();
+         d.proxyPassword = kUnwritable;
+         return c.openQDMJumpUrl(d) != 0;
+       }},
+  };
+  host.answer(kTarget, "", "true");
+  host.answer(kTarget, "OpenQDMJumpURL", "12");
+  for (const auto& [label, run] : cases) {
+    EXPECT_FALSE(run(client)) << label;
+    EXPECT_TRUE(host.messages().empty()) << label;
+  }
+}
+
 TEST(ContainerClientWithoutHostTest, EmptyRepliesGiveTheFailureResults) {
   ExternalGatewayBase unregistered;
   ContainerClient withoutSend(PanelInfo(), &unregistered);
