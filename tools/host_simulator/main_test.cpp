@@ -2,6 +2,7 @@
 // the reply buffers, against the real shared object and a deliberately faulty
 // stand-in.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,8 +24,9 @@ std::string Quote(const std::string& arg) {
   return quoted + "'";
 }
 
+// A run that does not end within two minutes gives status 124.
 RunResult RunHost(const std::vector<std::string>& args) {
-  std::string command = Quote(TESSALY_HOST_BINARY);
+  std::string command = "timeout 120 " + Quote(TESSALY_HOST_BINARY);
   for (const std::string& arg : args) command += " " + Quote(arg);
   command += " 2>&1";
   RunResult result;
@@ -119,6 +121,49 @@ TEST(TessalyHostTest, BadArgumentsAndInputFilesFailWithAClearLine) {
     EXPECT_EQ(result.status, c.status) << c.name << "\n" << result.output;
     EXPECT_NE(result.output.find(c.output), std::string::npos) << c.name << "\n" << result.output;
   }
+}
+
+// A FIFO or a folder given as an input file: refused at once, never waited
+// on (a FIFO without a writer stopped the run for good).
+TEST(TessalyHostTest, InputFilesThatAreNotRegularFilesAreRefused) {
+  const std::string lib = TESSALY_SHARED_OBJECT;
+  const std::string good = WriteSession("hostsim_regular_good.xml", kTwoSteps);
+  const std::string fifo = TempPath("hostsim_fifo");
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = testing::TempDir();
+  const std::vector<CliCase> cases = {
+      {"FIFO session",
+       {"--library", lib, fifo},
+       3,
+       fifo + ": cannot read the session file: not a regular file"},
+      {"folder session",
+       {"--library", lib, folder},
+       3,
+       folder + ": cannot read the session file: not a regular file"},
+      {"FIFO preferences",
+       {"--library", lib, "--prefs", fifo, good},
+       3,
+       fifo + ": cannot read the preferences file: not a regular file"},
+      {"folder preferences",
+       {"--library", lib, "--prefs", folder, good},
+       3,
+       folder + ": cannot read the preferences file: not a regular file"},
+      {"FIFO dictionary",
+       {"--library", lib, "--dictionary", fifo, good},
+       3,
+       fifo + ": cannot read the dictionary: not a regular file"},
+      {"folder dictionary",
+       {"--library", lib, "--dictionary", folder, good},
+       3,
+       folder + ": cannot read the dictionary: not a regular file"},
+  };
+  for (const CliCase& c : cases) {
+    const RunResult result = RunHost(c.args);
+    EXPECT_EQ(result.status, c.status) << c.name << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.output), std::string::npos) << c.name << "\n" << result.output;
+  }
+  std::remove(fifo.c_str());
 }
 
 TEST(TessalyHostTest, PassingSessionExitsZero) {

@@ -1,11 +1,10 @@
 #include "tools/host_simulator/peers.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <sstream>
 
 #include "tools/host_simulator/xml_text.h"
+#include "utils/file_reading.h"
 
 namespace hostsim {
 namespace {
@@ -36,11 +35,14 @@ std::string Lower(std::string text) {
 
 bool ReadDictionaryFile(const std::string& path, std::map<std::string, std::string>& out,
                         std::string& error) {
-  std::ifstream file(path);
-  if (!file) {
-    error = path + ": cannot read the dictionary: " + std::strerror(errno);
+  std::string bytes;
+  std::string readError;
+  if (!BriselUtils::FileUtils::readWholeFile(path, BriselUtils::FileUtils::kMaxFileReadBytes, bytes,
+                                             readError)) {
+    error = path + ": cannot read the dictionary: " + readError;
     return false;
   }
+  std::istringstream file(bytes);
   std::string line;
   int number = 0;
   while (std::getline(file, line)) {

@@ -25,7 +25,9 @@ struct PeerReply {
 };
 
 // Reads a dictionary file: one "key=value" per line, blank lines and lines
-// starting with "#" ignored. False with `error` ("<path>:<line>: ...").
+// starting with "#" ignored. False with `error` ("<path>:<line>: ...", or
+// "<path>: ..." for a file that cannot be read, is not a regular file or is
+// larger than a whole-file read takes).
 bool ReadDictionaryFile(const std::string& path, std::map<std::string, std::string>& out,
                         std::string& error);
 

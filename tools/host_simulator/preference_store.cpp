@@ -6,24 +6,24 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "tools/host_simulator/xml_text.h"
+#include "utils/file_reading.h"
 
 namespace hostsim {
 
 bool PreferenceStore::load(const std::string& path, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    if (errno == ENOENT) return true;
-    error = path + ": cannot read the preferences file: " + std::strerror(errno);
+  if (access(path.c_str(), F_OK) != 0 && errno == ENOENT) return true;
+  std::string bytes;
+  std::string readError;
+  if (!BriselUtils::FileUtils::readWholeFile(path, BriselUtils::FileUtils::kMaxFileReadBytes, bytes,
+                                             readError)) {
+    error = path + ": cannot read the preferences file: " + readError;
     return false;
   }
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
   std::string parseError;
   int line = 0;
-  XmlDocPtr doc = ParseXml(bytes.str(), parseError, line);
+  XmlDocPtr doc = ParseXml(bytes, parseError, line);
   if (doc == nullptr) {
     error = path + (line > 0 ? ":" + std::to_string(line) : "") +
             ": not a preferences file: " + parseError;

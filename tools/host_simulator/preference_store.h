@@ -13,7 +13,8 @@ class PreferenceStore {
  public:
   // Loads the persisted values of `path`. A file that does not exist is an
   // empty store (true); false with `error` ("<path>:<line>: ...") for a file
-  // that cannot be read or does not follow the format.
+  // that cannot be read, is not a regular file, is larger than a whole-file
+  // read takes, or does not follow the format.
   bool load(const std::string& path, std::string& error);
   // Writes the persisted values to `path` through a temporary file and a
   // rename, so a failed write leaves the previous file. False with `error`.

@@ -2,13 +2,11 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "tools/host_simulator/xml_text.h"
+#include "utils/file_reading.h"
 
 namespace hostsim {
 namespace {
@@ -396,20 +394,16 @@ bool ReadSessionText(const std::string& text, const std::string& path, const std
 }
 
 bool ReadSessionFile(const std::string& path, Session& out, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = path + ": cannot read the session file: " + std::strerror(errno);
-    return false;
-  }
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  if (file.bad()) {
-    error = path + ": cannot read the session file";
+  std::string bytes;
+  std::string readError;
+  if (!BriselUtils::FileUtils::readWholeFile(path, BriselUtils::FileUtils::kMaxFileReadBytes, bytes,
+                                             readError)) {
+    error = path + ": cannot read the session file: " + readError;
     return false;
   }
   const size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash);
-  return ReadSessionText(bytes.str(), path, directory.empty() ? "/" : directory, out, error);
+  return ReadSessionText(bytes, path, directory.empty() ? "/" : directory, out, error);
 }
 
 }  // namespace hostsim

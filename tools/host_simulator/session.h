@@ -97,9 +97,9 @@ struct Session {
 };
 
 // Reads and checks the session file at `path`. False with `error` set to
-// "<path>: ..." or "<path>:<line>: ..." when the file cannot be read, is not
-// well-formed XML, or does not follow the session format; `out` is then
-// unspecified.
+// "<path>: ..." or "<path>:<line>: ..." when the file cannot be read, is not a
+// regular file or is larger than a whole-file read takes, is not well-formed
+// XML, or does not follow the session format; `out` is then unspecified.
 bool ReadSessionFile(const std::string& path, Session& out, std::string& error);
 // The same for a session held in memory; relative file names are taken from
 // `directory`.
