@@ -3,12 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "tools/host_simulator/xml_text.h"
 #include "utils/file_reading.h"
+#include "utils/file_utils.h"
 
 namespace hostsim {
 
@@ -59,20 +58,11 @@ std::string PreferenceStore::persistedXml() const {
 }
 
 bool PreferenceStore::save(const std::string& path, std::string& error) const {
-  const std::string temporary = path + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file << persistedXml();
-    file.close();
-    if (!file) {
-      error = path + ": cannot write the preferences file: " + std::strerror(errno);
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = path + ": cannot write the preferences file: " + std::strerror(errno);
-    std::remove(temporary.c_str());
+  const std::string xml = persistedXml();
+  errno = 0;
+  if (!BriselUtils::FileUtils::CreateFileWithContentAtPath(path, xml, nullptr)) {
+    error = path + ": cannot write the preferences file" +
+            (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
     return false;
   }
   return true;

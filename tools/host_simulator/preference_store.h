@@ -16,8 +16,9 @@ class PreferenceStore {
   // that cannot be read, is not a regular file, is larger than a whole-file
   // read takes, or does not follow the format.
   bool load(const std::string& path, std::string& error);
-  // Writes the persisted values to `path` through a temporary file and a
-  // rename, so a failed write leaves the previous file. False with `error`.
+  // Writes the persisted values to `path` through a new temporary file that
+  // is synced and renamed over it, keeping the old file's mode, so a failed
+  // or interrupted write leaves the previous file. False with `error`.
   bool save(const std::string& path, std::string& error) const;
 
   // A value for this run only, as a session's seed gives it.

@@ -1,10 +1,12 @@
 #include "tools/host_simulator/preference_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace hostsim {
@@ -78,6 +80,43 @@ TEST(PreferenceStoreTest, FailedSaveLeavesThePreviousFile) {
   EXPECT_FALSE(store.save("/nonexistent-dir/prefs.xml", error));
   EXPECT_NE(error.find("/nonexistent-dir/prefs.xml: cannot write the preferences file"),
             std::string::npos);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The save replaces the file with a new one of the same mode, written
+// beside it under a name nobody can set up in advance: a link or a file
+// already standing at a name made of the path and the process id is left
+// alone, and the preferences file stays a file of its own.
+TEST(PreferenceStoreTest, SaveKeepsTheModeAndWritesNoOtherFile) {
+  const std::string path = TempPath("hostsim_prefs_mode.xml");
+  const std::string other = TempPath("hostsim_prefs_other.txt");
+  const std::string guessable = path + ".tmp" + std::to_string(getpid());
+  std::remove(guessable.c_str());
+  WriteFile(path, "<preferences/>");
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  WriteFile(other, "another file");
+  ASSERT_EQ(symlink(other.c_str(), guessable.c_str()), 0);
+
+  PreferenceStore store;
+  store.set("app", "k", "v", true);
+  std::string error;
+  ASSERT_TRUE(store.save(path, error)) << error;
+
+  EXPECT_EQ(ReadFile(other), "another file");
+  struct stat status;
+  ASSERT_EQ(lstat(path.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  EXPECT_EQ(ReadFile(path), store.persistedXml());
+  std::remove(guessable.c_str());
+  std::remove(other.c_str());
+  std::remove(path.c_str());
 }
 
 }  // namespace
