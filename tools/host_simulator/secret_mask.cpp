@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -70,6 +71,11 @@ void FindSecretMarkup(const std::string& text, std::vector<Span>& spans) {
             if (SecretMasker::IsSecretElementName(attr) && valueEnd > quote + 1) {
               spans.emplace_back(quote + 1, valueEnd);
             }
+            // A tag's values hold no "<": a value that does ends the walk, and
+            // the scan goes on from the "<" inside it. Each stretch of the
+            // text is so walked once, not once for every tag start before it,
+            // and the markup in such a value is seen.
+            if (std::memchr(text.data() + quote + 1, '<', valueEnd - quote - 1) != nullptr) break;
             cursor = valueEnd + 1;
             continue;
           }

@@ -35,6 +35,13 @@ TEST(SecretMaskerTest, MasksTokensPasswordsAndBearerValues) {
       {"the bearer of news", "the bearer **** news"},
       {"<assetId>TA-1</assetId>", "<assetId>TA-1</assetId>"},
       {"a < b and <unclosed", "a < b and <unclosed"},
+      // A quoted value holding markup does not hide the secrets in it, whether
+      // its tag is closed or not.
+      {"<cmd data=\"<AccessToken>s1</AccessToken>\">",
+       "<cmd data=\"<AccessToken>****</AccessToken>\">"},
+      {"<cmd data=\"<AccessToken>s1</AccessToken>\"",
+       "<cmd data=\"<AccessToken>****</AccessToken>\""},
+      {"<cmd password=\"p<w\" x=\"1\">", "<cmd password=\"****\" x=\"1\">"},
       {"", ""},
   };
   SecretMasker masker;
