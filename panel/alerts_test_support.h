@@ -5,10 +5,8 @@
 #define TESSALY_PANEL_ALERTS_TEST_SUPPORT_H_
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -54,12 +52,8 @@ class AlertsTest : public paneltest::PanelTest {
  protected:
   void prepareHost() override {
     if (localConfig.empty()) return;
-    char pattern[] = "/tmp/alertscfgXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    const std::string path = folder + "/Q7Config.xml";
-    std::ofstream(path) << localConfig;
-    host.answer("Q7Prefs_CoreExt", "GetLocalConfigXmlPath", "<output>" + path + "</output>");
+    folder = paneltest::ServeLocalConfig(host, localConfig);
+    ASSERT_FALSE(folder.empty());
   }
 
   void SetUp() override {

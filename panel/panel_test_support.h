@@ -4,7 +4,9 @@
 #define TESSALY_PANEL_PANEL_TEST_SUPPORT_H_
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -55,6 +57,20 @@ inline std::vector<Line> Lines(const testhost::FakeHost& host) {
     out.push_back({l.level, l.module, l.component, l.message});
   }
   return out;
+}
+
+// Writes `config` as the local configuration file into a new folder under
+// /tmp and has `host` answer the panel's question for the file's path with it.
+// The folder, for the test to remove; empty, with nothing written or answered,
+// when none could be made.
+inline std::string ServeLocalConfig(testhost::FakeHost& host, const std::string& config) {
+  char pattern[] = "/tmp/panelcfgXXXXXX";
+  if (mkdtemp(pattern) == nullptr) return "";
+  const std::string folder = pattern;
+  const std::string path = folder + "/Q7Config.xml";
+  std::ofstream(path) << config;
+  host.answer("Q7Prefs_CoreExt", "GetLocalConfigXmlPath", "<output>" + path + "</output>");
+  return folder;
 }
 
 // Each test runs in its own process, so the processor starts fresh.

@@ -3,10 +3,8 @@
 // handler that keeps state across its sends, and checks what the UI applet
 // and the peers then received.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -478,19 +476,17 @@ class ConfigurationLoadTest : public hosttest::HostedPanelTest,
                               public ::testing::WithParamInterface<size_t> {
  protected:
   void prepareHost() override {
-    char pattern[] = "/tmp/reentrantcfgXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    const std::string path = folder + "/Q7Config.xml";
-    std::ofstream(path) << "<Q7Config><config><namespace name=\"com.pelmora.xelt.tessaly\">"
-                           "<property name=\"UpgradeNowURL\">https://cfg.test/plans</property>"
-                           "<property name=\"ViewArchivedFilesUrl\">https://cfg.test/archived"
-                           "</property><property name=\"ContactCustomerSupportURL\">"
-                           "https://cfg.test/support</property></namespace>"
-                           "<namespace name=\"xelt.panel.tessaly\">"
-                           "<property name=\"moodshelfStageStorageHostName\">stage.cfg.test"
-                           "</property></namespace></config></Q7Config>";
-    host.answer("Q7Prefs_CoreExt", kPathQuestion, "<output>" + path + "</output>");
+    folder = paneltest::ServeLocalConfig(
+        host,
+        "<Q7Config><config><namespace name=\"com.pelmora.xelt.tessaly\">"
+        "<property name=\"UpgradeNowURL\">https://cfg.test/plans</property>"
+        "<property name=\"ViewArchivedFilesUrl\">https://cfg.test/archived"
+        "</property><property name=\"ContactCustomerSupportURL\">"
+        "https://cfg.test/support</property></namespace>"
+        "<namespace name=\"xelt.panel.tessaly\">"
+        "<property name=\"moodshelfStageStorageHostName\">stage.cfg.test"
+        "</property></namespace></config></Q7Config>");
+    ASSERT_FALSE(folder.empty());
     // Kept by the host itself: SetUp forgets what it saw while the panel started.
     host.answerWith("Q7Container_BL", "LaunchQDMJumpURL", [this](const testhost::HostMessage& m) {
       received.push_back(m.xmlData);

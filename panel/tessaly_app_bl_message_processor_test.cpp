@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "panel/panel_config.h"
 #include "panel/panel_test_support.h"
@@ -124,14 +122,11 @@ class ProcessorLocalConfigTest : public PanelTest,
                                  public ::testing::WithParamInterface<StorageHostCase> {
  protected:
   void prepareHost() override {
-    char pattern[] = "/tmp/panelcfgXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    const std::string path = folder + "/Q7Config.xml";
-    std::ofstream(path) << "<Q7Config><config><namespace name=\"xelt.panel.tessaly\">"
-                           "<property name=\"moodshelfStageStorageHostName\">"
-                        << GetParam().property << "</property></namespace></config></Q7Config>";
-    host.answer("Q7Prefs_CoreExt", "GetLocalConfigXmlPath", "<output>" + path + "</output>");
+    folder = paneltest::ServeLocalConfig(
+        host, std::string("<Q7Config><config><namespace name=\"xelt.panel.tessaly\">"
+                          "<property name=\"moodshelfStageStorageHostName\">") +
+                  GetParam().property + "</property></namespace></config></Q7Config>");
+    ASSERT_FALSE(folder.empty());
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
   std::string folder;
