@@ -16,8 +16,6 @@ const char kLocalizeMessage[] = "LocalizeData";
 const char kDefaultDictionaryFolder[] = "Dictionary";
 const char kPrefixHead[] = "$$$/XELT/";
 
-constexpr size_t kMaxFilledTextBytes = LocalizationManager::kMaxTextBytes;
-
 std::string Placeholder(int index) { return "{" + std::to_string(index) + "}"; }
 
 // True when the first "=" sits inside the span from the first "{|" to the
@@ -111,8 +109,8 @@ std::string LocalizationManager::LocalizeString(const std::string& key, va_list 
       ++occurrences;
     }
     if (occurrences > 0 && value.size() > placeholder.size() &&
-        (text.size() >= kMaxFilledTextBytes ||
-         occurrences > (kMaxFilledTextBytes - text.size()) / (value.size() - placeholder.size()))) {
+        (text.size() >= kMaxTextBytes ||
+         occurrences > (kMaxTextBytes - text.size()) / (value.size() - placeholder.size()))) {
       break;
     }
     StringUtils::Replace(text, placeholder, value);
