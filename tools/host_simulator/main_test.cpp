@@ -74,6 +74,16 @@ struct CliCase {
   std::string output;  // must occur in the output
 };
 
+// Runs the host once per case and checks its exit status and that its output
+// holds the case's text.
+void ExpectCliCases(const std::vector<CliCase>& cases) {
+  for (const CliCase& c : cases) {
+    const RunResult result = RunHost(c.args);
+    EXPECT_EQ(result.status, c.status) << c.name << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.output), std::string::npos) << c.name << "\n" << result.output;
+  }
+}
+
 TEST(TessalyHostTest, BadArgumentsAndInputFilesFailWithAClearLine) {
   const std::string lib = TESSALY_SHARED_OBJECT;
   const std::string good = WriteSession("hostsim_good.xml", kTwoSteps);
@@ -116,11 +126,7 @@ TEST(TessalyHostTest, BadArgumentsAndInputFilesFailWithAClearLine) {
        4,
        "tessaly_host: cannot load /nonexistent/lib.so"},
   };
-  for (const CliCase& c : cases) {
-    const RunResult result = RunHost(c.args);
-    EXPECT_EQ(result.status, c.status) << c.name << "\n" << result.output;
-    EXPECT_NE(result.output.find(c.output), std::string::npos) << c.name << "\n" << result.output;
-  }
+  ExpectCliCases(cases);
 }
 
 // A FIFO or a folder given as an input file: refused at once, never waited
@@ -158,11 +164,7 @@ TEST(TessalyHostTest, InputFilesThatAreNotRegularFilesAreRefused) {
        3,
        folder + ": cannot read the dictionary: not a regular file"},
   };
-  for (const CliCase& c : cases) {
-    const RunResult result = RunHost(c.args);
-    EXPECT_EQ(result.status, c.status) << c.name << "\n" << result.output;
-    EXPECT_NE(result.output.find(c.output), std::string::npos) << c.name << "\n" << result.output;
-  }
+  ExpectCliCases(cases);
   std::remove(fifo.c_str());
 }
 
