@@ -64,36 +64,14 @@ bool decodeInto(const char* data, int length, Container& bytes, void* logger) {
 }  // namespace
 
 bool IsValidUTF8(const std::string& text) {
-  const size_t size = text.size();
-  size_t i = 0;
-  while (i < size) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    int continuation = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      continuation = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      continuation = 2;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      continuation = 3;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (size - i - 1 < static_cast<size_t>(continuation)) return false;
-    for (int k = 1; k <= continuation; ++k) {
-      const unsigned char c = static_cast<unsigned char>(text[i + k]);
-      if (k == 1 ? (c < low || c > high) : (c < 0x80 || c > 0xBF)) return false;
-    }
-    i += continuation + 1;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  size_t offset = 0;
+  while (offset < text.size()) {
+    uint32_t codePoint = 0;
+    size_t invalid = 1;
+    const size_t length = DecodeUTF8(bytes + offset, text.size() - offset, codePoint, invalid);
+    if (length == 0) return false;
+    offset += length;
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #ifndef TESSALY_UTILS_STRING_ENCODINGS_H_
 #define TESSALY_UTILS_STRING_ENCODINGS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -54,6 +55,51 @@ OutputIt Base64Encode(InputIt first, InputIt last, OutputIt out) {
     *out++ = '=';
   }
   return out;
+}
+
+// One step of a strict UTF-8 decoder (RFC 3629) over the `left` bytes at
+// `bytes` (at least one). Returns the length of the well-formed sequence
+// there with its code point in `codePoint`, or 0 with `invalid` set to the
+// length of the maximal ill-formed prefix (at least 1).
+inline size_t DecodeUTF8(const unsigned char* bytes, size_t left, uint32_t& codePoint,
+                         size_t& invalid) {
+  const unsigned char lead = bytes[0];
+  invalid = 1;
+  if (lead < 0x80) {
+    codePoint = lead;
+    return 1;
+  }
+  size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    codePoint = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    codePoint = lead & 0x0F;
+    // E0 would start an overlong form below A0, ED a surrogate from A0 on.
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    codePoint = lead & 0x07;
+    // F0 would start an overlong form below 90, F4 pass U+10FFFF from 90 on.
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  for (size_t i = 1; i < length; ++i) {
+    if (i >= left || bytes[i] < low || bytes[i] > high) {
+      invalid = i;
+      return 0;
+    }
+    codePoint = (codePoint << 6) | (bytes[i] & 0x3F);
+    low = 0x80;
+    high = 0xBF;
+  }
+  return length;
 }
 
 // True when `text` is well-formed UTF-8 (RFC 3629): no overlong forms, no

@@ -5,54 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "utils/string_encodings.h"
+
 namespace BriselUtils {
 
 namespace {
 
 constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";
-
-// One step of a strict UTF-8 decoder. Returns the length of the well-formed
-// sequence at `bytes` with its code point in `codePoint`, or 0 with `invalid`
-// set to the length of the maximal ill-formed prefix (at least 1).
-size_t decodeUtf8(const unsigned char* bytes, size_t left, uint32_t& codePoint, size_t& invalid) {
-  const unsigned char lead = bytes[0];
-  invalid = 1;
-  if (lead < 0x80) {
-    codePoint = lead;
-    return 1;
-  }
-  size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    codePoint = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    codePoint = lead & 0x0F;
-    // E0 would start an overlong form below A0, ED a surrogate from A0 on.
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    codePoint = lead & 0x07;
-    // F0 would start an overlong form below 90, F4 pass U+10FFFF from 90 on.
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  for (size_t i = 1; i < length; ++i) {
-    if (i >= left || bytes[i] < low || bytes[i] > high) {
-      invalid = i;
-      return 0;
-    }
-    codePoint = (codePoint << 6) | (bytes[i] & 0x3F);
-    low = 0x80;
-    high = 0xBF;
-  }
-  return length;
-}
 
 bool isXmlChar(uint32_t c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
@@ -69,7 +28,8 @@ void walkXmlText(const std::string& text, Good good, Bad bad) {
   while (offset < text.size()) {
     uint32_t codePoint = 0;
     size_t invalid = 1;
-    const size_t length = decodeUtf8(bytes + offset, text.size() - offset, codePoint, invalid);
+    const size_t length =
+        StringUtils::DecodeUTF8(bytes + offset, text.size() - offset, codePoint, invalid);
     bool more = true;
     if (length == 0) {
       more = bad(offset, invalid);
