@@ -81,13 +81,10 @@ bool GunzipString(const std::string& compressed, std::string& out) {
   std::unique_ptr<char, decltype(&free)> buffer(static_cast<char*>(malloc(capacity)), &free);
   size_t produced = 0;
   bool outOfMemory = buffer == nullptr;
-  bool tooLong = false;
   while (!outOfMemory) {
     if (produced == capacity) {
-      if (capacity == ceiling) {
-        tooLong = true;
-        break;
-      }
+      // A full buffer at the ceiling holds more than the limit.
+      if (capacity == ceiling) break;
       const size_t grownCapacity = capacity > ceiling / 2 ? ceiling : capacity * 2;
       char* grown = static_cast<char*>(realloc(buffer.get(), grownCapacity));
       if (grown == nullptr) {
@@ -111,7 +108,7 @@ bool GunzipString(const std::string& compressed, std::string& out) {
     produced += offered - stream.avail_out;
     if (status != Z_OK) break;
   }
-  if (produced > kMaxGunzipBytes) tooLong = true;
+  const bool tooLong = produced > kMaxGunzipBytes;
 
   if (inflateEnd(&stream) != Z_OK || outOfMemory || tooLong) {
     out.clear();
