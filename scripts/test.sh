@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the normal build, the
-# clang build, the sanitizer build (leak detection on), the thread sanitizer build (the
+# Installs what is missing, builds, and runs every test: the normal build (with
+# the check that every test source is built and run, and that every test program
+# passes run whole as well as one case per process), the clang build, the sanitizer build (leak detection on), the thread sanitizer build (the
 # messages the host delivers on threads of its own; any report fails), the 32-bit layout
 # check of the C boundary header, and a bounded run of every fuzz target. Fails on the
 # first failure.
@@ -17,6 +18,8 @@ done
 echo "== normal build"
 "$ROOT/scripts/build.sh" release
 ctest --test-dir "$ROOT/build/release" --output-on-failure -j "$jobs"
+echo "== every test source registered, every test program passing run whole"
+"$ROOT/scripts/check_tests.sh" "$ROOT/build/release"
 
 echo "== clang build"
 "$ROOT/scripts/build.sh" clang
