@@ -15,8 +15,8 @@ namespace RecordXml {
 
 // Builds a record document on the library's one document builder: a record
 // travels whole or not at all. Once an append is refused (a text XML cannot
-// hold), later appends are skipped and text() is empty, which the container
-// client sends as an empty payload.
+// hold), later appends are skipped and text() is empty: the container client
+// then sends nothing and the command gives its failure result.
 class Writer : public BriselUtils::XmlBuilder {
  public:
   // `rootLiteral` is the empty root, e.g. "<AlertData/>".
