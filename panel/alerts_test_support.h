@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "panel/download_test_support.h"
+#include "panel/localization_table.h"
 #include "panel/panel_test_support.h"
 #include "panel/panel_xml.h"
 
@@ -24,7 +25,7 @@ using downloadtest::XmlQueryMiss;
 using Strings = std::vector<std::string>;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-inline constexpr const char kKeyPrefix[] = "$$$/XELT/TessalyPanel/";
+inline constexpr const char* kKeyPrefix = TessalyUtils::kLocalizationKeyPrefix;
 
 inline Line PanelWarn(const std::string& address) {
   return Panel(20, "Not opening a link that is not an http or https address: " + address);

@@ -1,4 +1,6 @@
-// The start-up document the UI applet receives with "INIT".
+#include "panel/init_payload.h"
+
+#include <iterator>
 #include <string>
 
 #include "panel/tessaly_app_bl_message_processor.h"
@@ -9,15 +11,7 @@ namespace {
 
 using Processor = TessalyAppBLMessageProcessor;
 
-// The texts the UI reads by a fixed id, in payload order. The ids are the
-// UI's names, which do not always match the members' names.
-struct FixedText {
-  const char* id;
-  std::string Processor::*member;
-  bool onlyBeforeFirstDownload;  // the welcome screen's texts
-};
-
-const FixedText kFixedTexts[] = {
+const TessalyUtils::InitFixedText kFixedTexts[] = {
     {"searchPlaceholder", &Processor::searchPlaceholder, false},
     {"searchResultHeader", &Processor::searchResultHeader, false},
     {"welcomeHeader", &Processor::welcomeHeader, true},
@@ -49,6 +43,10 @@ const char* boolText(bool value) { return value ? "true" : "false"; }
 
 }  // namespace
 
+TessalyUtils::RowTable<TessalyUtils::InitFixedText> TessalyUtils::initFixedTexts() {
+  return {std::begin(kFixedTexts), std::end(kFixedTexts)};
+}
+
 std::string TessalyAppBLMessageProcessor::initializeUI() {
   // The panel's own values go as they are or the payload does not go at all;
   // texts from the container and the localization service always reach the
@@ -78,7 +76,7 @@ std::string TessalyAppBLMessageProcessor::initializeUI() {
 
   void* strings = payload.add("localizedStrings", "");
   const bool anyAssetDownloaded = (flags & kAnyAssetDownloadedYet) != 0;
-  for (const FixedText& fixed : kFixedTexts) {
+  for (const TessalyUtils::InitFixedText& fixed : TessalyUtils::initFixedTexts()) {
     if (fixed.onlyBeforeFirstDownload && anyAssetDownloaded) continue;
     localized(strings, fixed.id, this->*fixed.member);
   }

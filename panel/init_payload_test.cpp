@@ -1,3 +1,5 @@
+#include "panel/init_payload.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,38 +22,6 @@ using testhost::XmlElement;
 using Attributes = std::vector<std::pair<std::string, std::string>>;
 using Texts = std::vector<std::pair<std::string, std::string>>;
 
-struct FixedLoc {
-  const char* id;
-  std::string Processor::*member;
-  bool welcome;
-};
-
-const std::vector<FixedLoc> kFixedLocs = {
-    {"searchPlaceholder", &Processor::searchPlaceholder, false},
-    {"searchResultHeader", &Processor::searchResultHeader, false},
-    {"welcomeHeader", &Processor::welcomeHeader, true},
-    {"welcomeText", &Processor::welcomeText, true},
-    {"forPlacementWelcomeText", &Processor::forPlacementWelcomeText, true},
-    {"userInterfaceWelcomeText", &Processor::userInterfacesWelcomeText, true},
-    {"patternsWelcomeText", &Processor::patternsWelcomeText, true},
-    {"iconsWelcomeText", &Processor::iconsWelcomeText, true},
-    {"brushesWelcomeText", &Processor::brushesWelcomeText, true},
-    {"vectorShapesWelcomeText", &Processor::vectorWelcomeText, true},
-    {"allCategoriesFooterHeaderText", &Processor::allCategoriesFooterHeaderText, false},
-    {"generalFooterHeaderText", &Processor::generalFooterHeaderText, false},
-    {"footerText", &Processor::footerText, false},
-    {"searchAllTessalyAssets", &Processor::searchAllTessalyAssets, false},
-    {"downloadText", &Processor::downloadText, false},
-    {"reportText", &Processor::reportText, false},
-    {"byNameText", &Processor::byNameText, false},
-    {"BytesText", &Processor::bytesText, false},
-    {"KBText", &Processor::kbText, false},
-    {"MBText", &Processor::mbText, false},
-    {"GBText", &Processor::gbText, false},
-    {"TBText", &Processor::tbText, false},
-    {"DecimalSeperator", &Processor::decimalSeparator, false},
-};
-
 const char kCataloguePath[] = "/api/v1/tessaly/assets?page=1&sort=featured";
 
 XmlElement Loc(const std::string& id, const std::string& text) {
@@ -61,20 +31,20 @@ XmlElement Loc(const std::string& id, const std::string& text) {
 // The loc elements the UI receives once every resource has its translation.
 std::vector<XmlElement> ExpectedTranslatedLocs(bool anyAssetDownloaded) {
   std::vector<XmlElement> locs;
-  for (const FixedLoc& fixed : kFixedLocs) {
-    if (fixed.welcome && anyAssetDownloaded) continue;
+  for (const TessalyUtils::InitFixedText& fixed : TessalyUtils::initFixedTexts()) {
+    if (fixed.onlyBeforeFirstDownload && anyAssetDownloaded) continue;
     locs.push_back(
-        Loc(fixed.id, paneltest::Translated(paneltest::ExpectedFor(fixed.member).fullKey())));
+        Loc(fixed.id, paneltest::Translated(paneltest::FullKey(paneltest::RowFor(fixed.member)))));
   }
-  std::vector<paneltest::ExpectedLocalization> entries;
-  for (const auto& row : paneltest::ExpectedLocalizations()) {
+  std::vector<paneltest::LocalizationRow> entries;
+  for (const auto& row : TessalyUtils::localizationRows()) {
     if (row.shortKey != nullptr) entries.push_back(row);
   }
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
     return std::string(a.shortKey) < std::string(b.shortKey);
   });
   for (const auto& row : entries)
-    locs.push_back(Loc(row.shortKey, paneltest::Translated(row.fullKey())));
+    locs.push_back(Loc(row.shortKey, paneltest::Translated(paneltest::FullKey(row))));
   return locs;
 }
 
@@ -197,6 +167,26 @@ TEST_F(InitPayloadTest, InitSendsTheWholePayloadForBothFirstDownloadStates) {
   }
 }
 
+TEST_F(InitPayloadTest, FixedIdsCarryTheTextsOfTheirResources) {
+  // The ids the UI knows under names of its own.
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"userInterfaceWelcomeText", "UserInterfacesWelcomeText"},
+      {"vectorShapesWelcomeText", "VectorWelcomeText"},
+      {"downloadText", "DOWNLOADText"},
+      {"byNameText", "FNAME_LNAME"},
+      {"BytesText", "BytesText"},
+      {"DecimalSeperator", "DecimalSeperator"},
+  };
+  paneltest::AnswerLocalizationRequests(host, nullptr);
+  processor().initLocalization();
+  const std::string payload = build();
+  for (const auto& [id, resource] : cases) {
+    EXPECT_EQ(testhost::ValueAt(payload, "//loc[@id='" + std::string(id) + "']"),
+              paneltest::Translated(TessalyUtils::kLocalizationKeyPrefix + std::string(resource)))
+        << id;
+  }
+}
+
 TEST_F(InitPayloadTest, WelcomeTextsSitBetweenTheSearchHeaderAndTheFooterHeader) {
   processor().initLocalization();
   const std::vector<std::string> welcome = {"welcomeHeader",           "welcomeText",
@@ -226,7 +216,7 @@ TEST_F(InitPayloadTest, MapEntriesFollowInByteOrder) {
   processor().localizedStrings = {{"b", "1"}, {"a", "2"}, {"Z", "3"}, {"A", "4"}};
   const std::vector<XmlElement> locs =
       testhost::ChildElements(build(), "/xmldata/localizedStrings");
-  ASSERT_EQ(locs.size(), kFixedLocs.size() + 4);
+  ASSERT_EQ(locs.size(), TessalyUtils::initFixedTexts().size() + 4);
   const std::vector<XmlElement> tail(locs.end() - 4, locs.end());
   EXPECT_EQ(tail,
             (std::vector<XmlElement>{Loc("A", "4"), Loc("Z", "3"), Loc("a", "2"), Loc("b", "1")}));

@@ -1,5 +1,6 @@
 #include "panel/localization_table.h"
 
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -9,17 +10,7 @@
 namespace {
 
 using Processor = TessalyAppBLMessageProcessor;
-
-constexpr const char kKeyPrefix[] = "$$$/XELT/TessalyPanel/";
-
-// One localization key and where its text is kept: a text member of the
-// processor, or an entry of the localized-string map under `shortKey`.
-struct LocalizationRow {
-  std::string Processor::*member;
-  const char* shortKey;
-  const char* resource;
-  const char* defaultText;  // null: the key carries no "=" and no default
-};
+using TessalyUtils::LocalizationRow;
 
 // In lookup order. The resource names are the dictionaries' own, spelling
 // slips ("Seperator", "Avalaible") included; the UI knows the short keys.
@@ -157,15 +148,19 @@ const LocalizationRow kLocalizationRows[] = {
     {nullptr, "ReloadCloud", "CloudErrorReload", nullptr},
 };
 
-std::string localizationKey(const LocalizationRow& row) {
-  std::string key = std::string(kKeyPrefix) + row.resource;
-  if (row.defaultText != nullptr) key.append("=").append(row.defaultText);
-  return key;
-}
-
 }  // namespace
 
 namespace TessalyUtils {
+
+RowTable<LocalizationRow> localizationRows() {
+  return {std::begin(kLocalizationRows), std::end(kLocalizationRows)};
+}
+
+std::string localizationKey(const LocalizationRow& row) {
+  std::string key = std::string(kLocalizationKeyPrefix) + row.resource;
+  if (row.defaultText != nullptr) key.append("=").append(row.defaultText);
+  return key;
+}
 
 std::string getLocalizedData(const std::string& key) {
   return TessalyAppBLMessageProcessor::GetInstance()->localizationManager.LocalizeString(key);
@@ -175,8 +170,8 @@ std::string getLocalizedData(const std::string& key) {
 
 void TessalyAppBLMessageProcessor::initLocalization() {
   PanelLog(10, "Inside initLocalization");
-  for (const LocalizationRow& row : kLocalizationRows) {
-    std::string text = TessalyUtils::getLocalizedData(localizationKey(row));
+  for (const TessalyUtils::LocalizationRow& row : TessalyUtils::localizationRows()) {
+    std::string text = TessalyUtils::getLocalizedData(TessalyUtils::localizationKey(row));
     if (row.member != nullptr) {
       this->*row.member = std::move(text);
     } else {

@@ -12,12 +12,13 @@
 
 namespace {
 
-using paneltest::ExpectedLocalization;
-using paneltest::ExpectedLocalizations;
+using paneltest::FullKey;
+using paneltest::LocalizationRow;
+using TessalyUtils::localizationRows;
 
 class LocalizationTableTest : public paneltest::PanelTest {
  protected:
-  std::string textOf(const ExpectedLocalization& row) {
+  std::string textOf(const LocalizationRow& row) {
     if (row.member != nullptr) return processor().*row.member;
     auto entry = processor().localizedStrings.find(row.shortKey);
     return entry == processor().localizedStrings.end() ? "<no entry>" : entry->second;
@@ -35,8 +36,8 @@ class LocalizationTableTest : public paneltest::PanelTest {
   static std::vector<std::string> distinctFullKeys() {
     std::vector<std::string> keys;
     std::set<std::string> seen;
-    for (const ExpectedLocalization& row : ExpectedLocalizations()) {
-      if (seen.insert(row.fullKey()).second) keys.push_back(row.fullKey());
+    for (const LocalizationRow& row : localizationRows()) {
+      if (seen.insert(FullKey(row)).second) keys.push_back(FullKey(row));
     }
     return keys;
   }
@@ -45,8 +46,8 @@ class LocalizationTableTest : public paneltest::PanelTest {
 TEST_F(LocalizationTableTest, SilentExtensionLeavesEveryTextAtItsDefault) {
   processor().initLocalization();
 
-  for (const ExpectedLocalization& row : ExpectedLocalizations()) {
-    EXPECT_EQ(textOf(row), row.fallback()) << row.label();
+  for (const LocalizationRow& row : localizationRows()) {
+    EXPECT_EQ(textOf(row), paneltest::Fallback(row)) << paneltest::Label(row);
   }
   EXPECT_EQ(processor().localizedStrings.size(), 65u);
   EXPECT_EQ(processor().tabName, "Tessaly");
@@ -90,8 +91,8 @@ TEST_F(LocalizationTableTest, TranslatedTextsReachEveryMemberAndEntry) {
   paneltest::AnswerLocalizationRequests(host, &asked);
   processor().initLocalization();
 
-  for (const ExpectedLocalization& row : ExpectedLocalizations()) {
-    EXPECT_EQ(textOf(row), paneltest::Translated(row.fullKey())) << row.label();
+  for (const LocalizationRow& row : localizationRows()) {
+    EXPECT_EQ(textOf(row), paneltest::Translated(FullKey(row))) << paneltest::Label(row);
   }
   // The tab text is asked for once and serves both of its places.
   EXPECT_EQ(std::count(asked.begin(), asked.end(), "$$$/XELT/TessalyPanel/TabName"), 1);

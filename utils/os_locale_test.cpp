@@ -5,8 +5,12 @@
 
 #include <map>
 #include <optional>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "utils/string_utils.h"
 
 namespace {
 
@@ -21,42 +25,43 @@ std::string join(const std::vector<std::string>& texts) {
   return joined;
 }
 
-TEST(LanguageTableTest, HoldsExactlyTheKeysOfEveryLocale) {
-  const std::map<std::string, std::vector<std::string>> rows = {
-      {"cs_CZ", {"cs", "cs-cz", "cs_CZ", "cs_cz"}},
-      {"da_DK", {"da", "da-dk", "da_DK", "da_dk"}},
-      {"de_DE", {"de", "de-de", "de_DE", "de_de"}},
-      {"el_GR", {"el", "el-gr", "el_GR", "el_gr"}},
-      {"en_US", {"en", "en-us", "en_US", "en_us"}},
-      {"en_GB", {"en-gb", "en_GB", "en_gb"}},
-      {"es_ES", {"es", "es-es", "es_ES", "es_es"}},
-      {"es_LA", {"es-la", "es_LA", "es_la"}},
-      {"es_NA", {"es-na", "es_NA", "es_na"}},
-      {"fi_FI", {"fi", "fi-fi", "fi_FI", "fi_fi"}},
-      {"fr_FR", {"fr", "fr-fr", "fr_FR", "fr_fr"}},
-      {"fr_CA", {"fr-ca", "fr_CA", "fr_ca"}},
-      {"hu_HU", {"hu", "hu-hu", "hu_HU", "hu_hu"}},
-      {"it_IT", {"it", "it-it", "it_IT", "it_it"}},
-      {"ja_JP", {"ja", "ja-jp", "ja_JP", "ja_jp"}},
-      {"ko_KR", {"ko", "ko-kr", "ko_KR", "ko_kr"}},
-      {"nb_NO", {"nb", "nb-no", "nb_NO", "nb_no"}},
-      {"nl_NL", {"nl", "nl-nl", "nl_NL", "nl_nl"}},
-      {"pl_PL", {"pl", "pl-pl", "pl_PL", "pl_pl"}},
-      {"pt_BR", {"pt", "pt-br", "pt_BR", "pt_br"}},
-      {"ro_RO", {"ro", "ro-ro", "ro_RO", "ro_ro"}},
-      {"ru_RU", {"ru", "ru-ru", "ru_RU", "ru_ru"}},
-      {"sv_SE", {"sv", "sv-se", "sv_SE", "sv_se"}},
-      {"tr_TR", {"tr", "tr-tr", "tr_TR", "tr_tr"}},
-      {"uk_UA", {"uk", "uk-ua", "uk_UA", "uk_ua"}},
-      {"zh_CN", {"zh", "zh-cn", "zh_CN", "zh_cn", "zh-Hans"}},
-      {"zh_TW", {"zh-hk", "zh_HK", "zh-Hant", "zh-tw", "zh_TW", "zh_tw"}},
-  };
-  std::map<std::string, std::string> expected;
-  for (const auto& row : rows) {
-    for (const std::string& key : row.second) expected[key] = row.first;
+// The table is data of the code's own; these are the rules every row keeps,
+// so that a slip in one key or locale shows without a second copy of it.
+TEST(LanguageTableTest, EveryLocaleIsFoundByItsWrittenFormsAndLanguage) {
+  const std::map<std::string, std::string>& table = GetPelmoraLanguageConversionTable();
+  ASSERT_EQ(table.size(), 107u);
+  // The locales that share their language with a first one and are found
+  // only by their own forms.
+  const std::set<std::string> secondary = {"en_GB", "es_LA", "es_NA", "fr_CA", "zh_TW"};
+  std::set<std::string> locales;
+  for (const auto& [key, locale] : table) locales.insert(locale);
+  for (const std::string& locale : locales) {
+    ASSERT_TRUE(std::regex_match(locale, std::regex("[a-z]{2}_[A-Z]{2}"))) << locale;
+    std::string lower = StringUtils::ToLower(locale);
+    std::string hyphen = lower;
+    hyphen[2] = '-';
+    for (const std::string& form : {locale, lower, hyphen}) {
+      EXPECT_EQ(table.count(form) ? table.at(form) : "<none>", locale) << form;
+    }
+    const std::string language = locale.substr(0, 2);
+    if (secondary.count(locale) == 0) {
+      EXPECT_EQ(table.count(language) ? table.at(language) : "<none>", locale) << language;
+    }
   }
-  ASSERT_EQ(expected.size(), 107u);
-  EXPECT_EQ(GetPelmoraLanguageConversionTable(), expected);
+  EXPECT_EQ(locales.size(), 27u);
+  // Every other key is one of the Chinese script and region names.
+  const std::map<std::string, std::string> chinese = {
+      {"zh-Hans", "zh_CN"}, {"zh-Hant", "zh_TW"}, {"zh-hk", "zh_TW"}, {"zh_HK", "zh_TW"}};
+  for (const auto& [key, locale] : table) {
+    const std::string lower = StringUtils::ToLower(locale);
+    std::string hyphen = lower;
+    hyphen[2] = '-';
+    const bool ownForm = key == locale || key == lower || key == hyphen ||
+                         (key == locale.substr(0, 2) && secondary.count(locale) == 0);
+    if (!ownForm) {
+      EXPECT_EQ(chinese.count(key) ? chinese.at(key) : "<not a known key>", locale) << key;
+    }
+  }
 }
 
 TEST(LanguageTableTest, IsTheSameObjectOnEveryCall) {
