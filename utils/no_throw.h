@@ -9,7 +9,10 @@
 
 namespace BriselUtils {
 
-// body(), or `failure` when body throws a standard exception.
+// body(), or `failure` when body throws an exception derived from
+// std::exception (std::bad_alloc above all). Any other exception inside it
+// ends the process (std::terminate): the function is noexcept, so nothing
+// ever leaves it.
 template <typename Result, typename Body>
 Result noThrow(Result failure, Body&& body) noexcept {
   try {

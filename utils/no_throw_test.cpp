@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -543,6 +544,27 @@ TEST(NoThrowTableTest, LanguageTableIsWholeOrEmptyAndBuiltOnceMemoryIsBack) {
                         },
                         [&](bool) { return size == 0 || size == 107; }});
   EXPECT_EQ(GetPelmoraLanguageConversionTable().size(), 107u);
+}
+
+// The helper itself, with memory to spare.
+TEST(NoThrowHelperTest, GivesTheBodysResultOrTheFailureForAStandardException) {
+  EXPECT_EQ(noThrow(-1, [] { return 4; }), 4);
+  EXPECT_EQ(noThrow(std::string("failed"), [] { return std::string("done"); }), "done");
+  const std::vector<std::function<int()>> throwing = {
+      []() -> int { throw std::bad_alloc(); },
+      []() -> int { throw std::length_error("too long"); },
+      []() -> int { return std::string("abc").at(9); },
+      []() -> int { throw std::runtime_error("other"); },
+  };
+  for (size_t i = 0; i < throwing.size(); ++i) {
+    EXPECT_EQ(noThrow(-1, throwing[i]), -1) << i;
+  }
+  auto body = [] { return 1; };
+  static_assert(noexcept(noThrow(0, body)), "noThrow never lets an exception out");
+}
+
+TEST(NoThrowHelperDeathTest, AnExceptionOfNoStandardTypeEndsTheProcess) {
+  EXPECT_DEATH(noThrow(0, []() -> int { throw 42; }), "");
 }
 
 }  // namespace
