@@ -12,16 +12,7 @@
 #include "panel/tessaly_app_bl_message_processor.h"
 #include "utils/xml_parser.h"
 
-namespace {
-
-// An element the payload lacks, or a payload that is not XML, reads as empty.
-std::string valueAt(BriselUtils::XMLParser& payload, const char* query) {
-  std::string value;
-  payload.stringValueForXQuery(query, value);
-  return value;
-}
-
-}  // namespace
+using TessalyUtils::valueAt;
 
 void TessalyAppBLMessageProcessor::formatDateString(std::string& date) {
   const size_t first = date.find('-');

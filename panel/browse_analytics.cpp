@@ -9,6 +9,8 @@
 #include "panel/tessaly_app_bl_message_processor.h"
 #include "utils/xml_parser.h"
 
+using TessalyUtils::valueAt;
+
 namespace {
 
 using EventParams = std::vector<std::pair<const char*, std::string>>;
@@ -19,13 +21,6 @@ void sendEvent(TessalyAppBLMessageProcessor& processor, const char* code,
   event.eventCode = code;
   for (const auto& [name, value] : params) event.addEventAttribute(name, value.c_str());
   processor.sendAnalytics(event);
-}
-
-// An element the payload lacks, or a payload that is not XML, reads as empty.
-std::string valueAt(BriselUtils::XMLParser& payload, const char* query) {
-  std::string value;
-  payload.stringValueForXQuery(query, value);
-  return value;
 }
 
 }  // namespace

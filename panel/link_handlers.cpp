@@ -10,18 +10,14 @@
 #include "clients/prefs_manager_wrapper.h"
 #include "panel/panel_config.h"
 #include "panel/panel_log.h"
+#include "panel/panel_xml.h"
 #include "panel/tessaly_app_bl_message_processor.h"
 #include "utils/string_utils.h"
 #include "utils/xml_parser.h"
 
-namespace {
+using TessalyUtils::valueAt;
 
-// An element the payload lacks, or a payload that is not XML, reads as empty.
-std::string valueAt(BriselUtils::XMLParser& payload, const char* query) {
-  std::string value;
-  payload.stringValueForXQuery(query, value);
-  return value;
-}
+namespace {
 
 bool startsWithIgnoringCase(const std::string& text, const std::string& prefix) {
   return text.size() >= prefix.size() &&
