@@ -1,13 +1,7 @@
 // The bridge between the UI applet's library view and the shared-library
 // storage service, an application of its own that the command centre starts
 // and carries messages to.
-#include <unicode/errorcode.h>
-#include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-
 #include <climits>
-#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -17,6 +11,7 @@
 #include "panel/tessaly_app_bl_message_processor.h"
 #include "utils/string_encodings.h"
 #include "utils/string_utils.h"
+#include "utils/text_folding.h"
 #include "utils/xml_parser.h"
 
 namespace {
@@ -33,29 +28,11 @@ const char* const kCommandCentreRequests[] = {"launchApp", "isAppRunning", "isAp
                                               "getAppPath", "getProcessId"};
 constexpr const char kCommandCentreNamespace[] = "xelt.cmdcntr.";
 
-// The form in which a name is compared with the command centre's: its
-// compatibility composition (wide and ligature forms become plain letters),
-// each character taken to upper case and then to lower case, as a matcher
-// that ignores case may take it ("\u017F" and "\u0131" become "s" and "i").
-std::string comparedForm(const std::string& name) {
-  icu::ErrorCode status;
-  const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
-  if (status.isFailure() || nfkc == nullptr) return StringUtils::ToLower(name);
-  const icu::UnicodeString composed = nfkc->normalize(icu::UnicodeString::fromUTF8(name), status);
-  if (status.isFailure()) return StringUtils::ToLower(name);
-  icu::UnicodeString folded;
-  for (int32_t at = 0; at < composed.length(); at = composed.moveIndex32(at, 1)) {
-    folded.append(u_tolower(u_toupper(composed.char32At(at))));
-  }
-  std::string out;
-  return folded.toUTF8String(out);
-}
-
 // Case is ignored, and so are the forms that fold into the same letters: how
 // the command centre matches its names is not ours to know, and no
 // storage-service request differs from them only in case.
 bool namesCommandCentreRequest(const std::string& name) {
-  const std::string compared = comparedForm(name);
+  const std::string compared = StringUtils::CaselessCompatibleForm(name);
   for (const char* request : kCommandCentreRequests) {
     if (compared == StringUtils::ToLower(request)) return true;
   }
