@@ -3,8 +3,8 @@
 #include <cctype>
 #include <sstream>
 
+#include "tools/host_simulator/input_file.h"
 #include "tools/host_simulator/xml_text.h"
-#include "utils/file_reading.h"
 
 namespace hostsim {
 namespace {
@@ -36,12 +36,7 @@ std::string Lower(std::string text) {
 bool ReadDictionaryFile(const std::string& path, std::map<std::string, std::string>& out,
                         std::string& error) {
   std::string bytes;
-  std::string readError;
-  if (!BriselUtils::FileUtils::readWholeFile(path, BriselUtils::FileUtils::kMaxFileReadBytes, bytes,
-                                             readError)) {
-    error = path + ": cannot read the dictionary: " + readError;
-    return false;
-  }
+  if (!ReadInputFile(path, "dictionary", bytes, error)) return false;
   std::istringstream file(bytes);
   std::string line;
   int number = 0;

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/host_simulator/input_file.h"
 #include "tools/host_simulator/xml_text.h"
-#include "utils/file_reading.h"
 #include "utils/file_utils.h"
 
 namespace hostsim {
@@ -14,12 +14,7 @@ namespace hostsim {
 bool PreferenceStore::load(const std::string& path, std::string& error) {
   if (access(path.c_str(), F_OK) != 0 && errno == ENOENT) return true;
   std::string bytes;
-  std::string readError;
-  if (!BriselUtils::FileUtils::readWholeFile(path, BriselUtils::FileUtils::kMaxFileReadBytes, bytes,
-                                             readError)) {
-    error = path + ": cannot read the preferences file: " + readError;
-    return false;
-  }
+  if (!ReadInputFile(path, "preferences file", bytes, error)) return false;
   std::string parseError;
   int line = 0;
   XmlDocPtr doc = ParseXml(bytes, parseError, line);

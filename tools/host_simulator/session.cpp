@@ -5,8 +5,8 @@
 #include <map>
 #include <set>
 
+#include "tools/host_simulator/input_file.h"
 #include "tools/host_simulator/xml_text.h"
-#include "utils/file_reading.h"
 
 namespace hostsim {
 namespace {
@@ -395,12 +395,7 @@ bool ReadSessionText(const std::string& text, const std::string& path, const std
 
 bool ReadSessionFile(const std::string& path, Session& out, std::string& error) {
   std::string bytes;
-  std::string readError;
-  if (!BriselUtils::FileUtils::readWholeFile(path, BriselUtils::FileUtils::kMaxFileReadBytes, bytes,
-                                             readError)) {
-    error = path + ": cannot read the session file: " + readError;
-    return false;
-  }
+  if (!ReadInputFile(path, "session file", bytes, error)) return false;
   const size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash);
   return ReadSessionText(bytes, path, directory.empty() ? "/" : directory, out, error);
