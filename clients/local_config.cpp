@@ -1,3 +1,6 @@
+// The local configuration file of PrefsManagerWrapper (declared in
+// prefs_manager_wrapper.h): its namespaces, properties and host redirections,
+// read once when the wrapper is made.
 #include <optional>
 #include <string>
 #include <unordered_map>

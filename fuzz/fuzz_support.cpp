@@ -1,3 +1,5 @@
+// What the fuzz targets share (fuzz_input.h, scratch_files.h): the failure
+// report and the scratch files a target writes its input into.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
