@@ -73,13 +73,21 @@ inline std::string ServeLocalConfig(testhost::FakeHost& host, const std::string&
   return folder;
 }
 
-// Each test runs in its own process, so the processor starts fresh.
-class PanelTest : public ::testing::Test {
+// Starts each test from the library state of a new process, whether the
+// binary runs one test or all of them.
+class FreshProcessorTest : public ::testing::Test {
+ protected:
+  void SetUp() override { TessalyAppBLMessageProcessor::ReplaceInstanceForTesting(); }
+};
+
+// A processor started by the host; each test starts fresh.
+class PanelTest : public FreshProcessorTest {
  protected:
   // Override to give the host answers before the library starts.
   virtual void prepareHost() {}
 
   void SetUp() override {
+    FreshProcessorTest::SetUp();
     prepareHost();
     ASSERT_EQ(initialize(StartupArguments().c_str(), host.table()), 0);
     host.clearMessages();

@@ -81,9 +81,26 @@ const std::string kRegisteredMessageTypes = [] {
 
 }  // namespace
 
+namespace {
+
+// Held by pointer only so that tests can replace it; the library never does.
+std::unique_ptr<TessalyAppBLMessageProcessor>& ProcessorSlot() {
+  static std::unique_ptr<TessalyAppBLMessageProcessor> processor =
+      std::make_unique<TessalyAppBLMessageProcessor>();
+  return processor;
+}
+
+}  // namespace
+
 TessalyAppBLMessageProcessor* TessalyAppBLMessageProcessor::GetInstance() {
-  static TessalyAppBLMessageProcessor processor;
-  return &processor;
+  return ProcessorSlot().get();
+}
+
+void TessalyAppBLMessageProcessor::ReplaceInstanceForTesting() {
+  ProcessMessageManager::ResetSharedStateForTesting();
+  std::unique_ptr<TessalyAppBLMessageProcessor>& slot = ProcessorSlot();
+  slot.reset();
+  slot = std::make_unique<TessalyAppBLMessageProcessor>();
 }
 
 ProcessMessageManager* GetMessageManager() { return TessalyAppBLMessageProcessor::GetInstance(); }

@@ -33,6 +33,11 @@ class TessalyAppBLMessageProcessor : public ProcessMessageManager {
 
   // The process-wide processor, created on first use and destroyed at exit.
   static TessalyAppBLMessageProcessor* GetInstance();
+  // For tests only, and not exported: gives the process the library state of
+  // a new one. Empties the shared handler maps and the instance registry,
+  // destroys the process-wide processor (sending nothing) and creates a fresh
+  // one in its place. Never called while a message is being handled.
+  static void ReplaceInstanceForTesting();
 
   TessalyAppBLMessageProcessor();
   // Deletes the preferences and command-centre clients; sends nothing.

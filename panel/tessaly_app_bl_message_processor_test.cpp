@@ -12,7 +12,9 @@ namespace {
 using paneltest::PanelTest;
 using testhost::HostMessage;
 
-TEST(TessalyAppBLMessageProcessorStateTest, FreshProcessorHasItsInitialState) {
+class TessalyAppBLMessageProcessorStateTest : public paneltest::FreshProcessorTest {};
+
+TEST_F(TessalyAppBLMessageProcessorStateTest, FreshProcessorHasItsInitialState) {
   TessalyAppBLMessageProcessor* processor = TessalyAppBLMessageProcessor::GetInstance();
   EXPECT_EQ(static_cast<ProcessMessageManager*>(processor), GetMessageManager());
   EXPECT_TRUE(processor->isTessalyPanelEnabled);
@@ -28,7 +30,7 @@ TEST(TessalyAppBLMessageProcessorStateTest, FreshProcessorHasItsInitialState) {
   EXPECT_EQ(processor->finalize("bye"), 1);
 }
 
-TEST(TessalyAppBLMessageProcessorStateTest, DefaultAssetTypesAreThreeBrushTypes) {
+TEST_F(TessalyAppBLMessageProcessorStateTest, DefaultAssetTypesAreThreeBrushTypes) {
   const std::vector<testhost::XmlElement> types =
       testhost::ChildElements(TessalyConfig::kDefaultAssetTypesXml);
   const char* const mimeTypes[] = {"image/x-pelmora-pictorn-brush",
@@ -154,6 +156,21 @@ TEST_F(PanelTest, RepeatedInitializeReplacesTheCommandCentreClientAndReturnsZero
   EXPECT_EQ(initialize(paneltest::StartupArguments().c_str(), host.table()), 0);
   EXPECT_NE(processor().cmdCntrClient, nullptr);
   EXPECT_EQ(host.messageNamesTo(""), std::vector<std::string>{"XELT.CmdCntr.registerMsg"});
+}
+
+TEST_F(PanelTest, ReplacingTheInstanceForTestsGivesAFreshProcessorAndSendsNothing) {
+  processor().viewInstances.insert(paneltest::kUiInstance);
+  processor().flags = TessalyAppBLMessageProcessor::kAnyAssetDownloadedYet;
+  ASSERT_FALSE(ProcessMessageManager::mFunctionMapper.empty());
+  TessalyAppBLMessageProcessor::ReplaceInstanceForTesting();
+  TessalyAppBLMessageProcessor* fresh = TessalyAppBLMessageProcessor::GetInstance();
+  EXPECT_EQ(static_cast<ProcessMessageManager*>(fresh), GetMessageManager());
+  EXPECT_TRUE(fresh->viewInstances.empty());
+  EXPECT_EQ(fresh->flags, 0u);
+  EXPECT_EQ(fresh->cmdCntrClient, nullptr);
+  EXPECT_TRUE(ProcessMessageManager::mFunctionMapper.empty());
+  EXPECT_TRUE(ProcessMessageManager::mFunctionMessageObjectMapper.empty());
+  EXPECT_TRUE(host.messages().empty());
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ class Handlers : public ProcessMessageManager {
 class EntryPointsTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    ProcessMessageManager::mFunctionMapper.clear();
+    ProcessMessageManager::ResetSharedStateForTesting();
     kLogMessageFnPtr = nullptr;
     BriselUtils::SetLogger(nullptr, nullptr);
   }

@@ -31,13 +31,17 @@ int ProcessMessageManager::initialize(const char* startupArguments,
 }
 
 int ProcessMessageManager::finalize(const char*) {
+  deleteInstances();
+  return 0;
+}
+
+void ProcessMessageManager::deleteInstances() {
   for (auto& [instanceID, manager] : mInstances) {
     ProcessMessageManager* owned = manager;
     manager = nullptr;
     delete owned;
   }
   mInstances.clear();
-  return 0;
 }
 
 bool ProcessMessageManager::processMessage(const std::string& name, const std::string& xmlData,
@@ -177,6 +181,12 @@ bool ProcessMessageManager::removeInstance(const std::string& instanceID) {
 bool ProcessMessageManager::removeInstance(ProcessMessageManager* manager) {
   if (manager == nullptr) return false;
   return removeInstance(manager->appletInstanceID);
+}
+
+void ProcessMessageManager::ResetSharedStateForTesting() {
+  deleteInstances();
+  mFunctionMapper.clear();
+  mFunctionMessageObjectMapper.clear();
 }
 
 std::string ProcessMessageManager::getResourceDir() const {

@@ -70,6 +70,9 @@ class ProcessMessageManager {
   // Deletes and unregisters a manager; false when it is not registered.
   static bool removeInstance(const std::string& instanceID);
   static bool removeInstance(ProcessMessageManager* manager);
+  // For tests only, and not exported: deletes every registered instance and
+  // empties the registry and both handler maps, as a new process has them.
+  static void ResetSharedStateForTesting();
 
   // The applet's resource folder: the bundle resources below appletDIR when
   // they exist, else appletDIR + "/resource"; empty without appletDIR.
@@ -97,6 +100,8 @@ class ProcessMessageManager {
   std::string parentVersion;
 
  private:
+  // Deletes every registered instance and empties the registry.
+  static void deleteInstances();
   std::string sendToTarget(const char* targetType, const std::string& targetID,
                            const std::string& targetVersion, const std::string& name,
                            const std::string& xmlData, bool isAsync);

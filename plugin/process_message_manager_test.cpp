@@ -38,8 +38,7 @@ class ProcessMessageManagerTest : public ::testing::Test {
  protected:
   void SetUp() override { manager.initialize(kArguments, host.table()); }
   void TearDown() override {
-    ProcessMessageManager::mFunctionMapper.clear();
-    ProcessMessageManager::mFunctionMessageObjectMapper.clear();
+    ProcessMessageManager::ResetSharedStateForTesting();
     BriselUtils::SetLogger(nullptr, nullptr);
     kLogMessageFnPtr = nullptr;
   }
@@ -281,6 +280,19 @@ TEST_F(ProcessMessageManagerTest, FinalizeDeletesRegisteredInstances) {
   EXPECT_TRUE(ProcessMessageManager::removeInstance("a"));
   EXPECT_EQ(manager.finalize(""), 0);
   EXPECT_TRUE(ProcessMessageManager::mInstances.empty());
+}
+
+TEST_F(ProcessMessageManagerTest, ResetForTestsEmptiesBothMapsAndTheRegistry) {
+  registerText("Hello");
+  registerMessage("Bye");
+  ProcessMessageManager::mInstances["a"] = new TestManager();
+  ProcessMessageManager::ResetSharedStateForTesting();
+  EXPECT_TRUE(ProcessMessageManager::mFunctionMapper.empty());
+  EXPECT_TRUE(ProcessMessageManager::mFunctionMessageObjectMapper.empty());
+  EXPECT_TRUE(ProcessMessageManager::mInstances.empty());
+  ProcessMessageOutput out;
+  EXPECT_FALSE(dispatch(manager, "Hello", out));
+  EXPECT_TRUE(manager.calls.empty());
 }
 
 }  // namespace
