@@ -5,11 +5,14 @@
 #include <functional>
 #include <optional>
 
+#include "testing/envelope.h"
 #include "testing/fake_host.h"
 #include "testing/xml_children.h"
 
 namespace {
 
+using testhost::Envelope;
+using testhost::EnvelopeMismatches;
 using testhost::FakeHost;
 using testhost::HostMessage;
 
@@ -17,20 +20,24 @@ class CmdCntrClientTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(gateway.registerHost(host.table())); }
 
-  // The one message the host saw, with the fields every request shares.
-  const HostMessage& onlyMessage() {
-    EXPECT_EQ(host.messages().size(), 1u);
+  // The one message the host saw, with the fields every request shares and
+  // those `expected` states.
+  const HostMessage& onlyMessage(const Envelope& expected = Envelope(),
+                                 const std::string& label = "") {
+    EXPECT_EQ(host.messages().size(), 1u) << label;
     static const HostMessage kNone;
     if (host.messages().size() != 1u) return kNone;
     const HostMessage& m = host.messages()[0];
-    EXPECT_EQ(m.targetType, "CmdCtr");
-    EXPECT_EQ(m.sourceID, "TessalyPanel_BL");
-    EXPECT_EQ(m.sourceVersion, "3.1");
-    EXPECT_EQ(m.sourceInstanceID, "inst-9");
-    EXPECT_EQ(m.requestID, "");
-    EXPECT_TRUE(m.enableLog);
-    EXPECT_FALSE(m.mainThread);
-    EXPECT_FALSE(m.isMsgExternal);
+    EXPECT_EQ(EnvelopeMismatches(m, Envelope()
+                                        .to("CmdCtr")
+                                        .from("TessalyPanel_BL", "3.1", "inst-9")
+                                        .logged(true)
+                                        .onMainThread(false)
+                                        .external(false)),
+              "")
+        << label;
+    EXPECT_EQ(EnvelopeMismatches(m, expected), "") << label;
+    EXPECT_EQ(m.requestID, "") << label;
     return m;
   }
   void expectNothingSent() { EXPECT_TRUE(host.messages().empty()); }
@@ -46,13 +53,9 @@ TEST_F(CmdCntrClientTest, ConstructionSendsNothing) { expectNothingSent(); }
 TEST_F(CmdCntrClientTest, ForwardsAsynchronouslyToTheGivenTargetIgnoringTheReply) {
   host.answer("FilesPanel_BL", "Ping", "Failure");
   EXPECT_TRUE(client.sendMessageToCmdCntr("Ping", "<p>1</p>", "FilesPanel_BL", "2.0", "inst-3"));
-  const HostMessage& m = onlyMessage();
-  EXPECT_EQ(m.targetID, "FilesPanel_BL");
-  EXPECT_EQ(m.targetVersion, "2.0");
-  EXPECT_EQ(m.targetInstanceID, "inst-3");
-  EXPECT_EQ(m.message, "Ping");
+  const HostMessage& m = onlyMessage(
+      Envelope().to("CmdCtr", "FilesPanel_BL", "2.0", "inst-3").named("Ping").async(true));
   EXPECT_EQ(m.xmlData, "<p>1</p>");
-  EXPECT_TRUE(m.isAsync);
   EXPECT_EQ(host.repliesHanded(), host.repliesFreed());
 }
 
@@ -70,13 +73,9 @@ TEST_F(CmdCntrClientTest, NamedFormsUseTheirFixedTargets) {
   for (const Case& c : cases) {
     host.clearMessages();
     EXPECT_TRUE((client.*c.send)("getLibraries", "<q/>")) << c.target;
-    const HostMessage& m = onlyMessage();
-    EXPECT_EQ(m.targetID, c.target);
-    EXPECT_EQ(m.targetVersion, "") << c.target;
-    EXPECT_EQ(m.targetInstanceID, "") << c.target;
-    EXPECT_EQ(m.message, "getLibraries") << c.target;
+    const HostMessage& m = onlyMessage(
+        Envelope().to("CmdCtr", c.target, "", "").named("getLibraries").async(true), c.target);
     EXPECT_EQ(m.xmlData, "<q/>") << c.target;
-    EXPECT_TRUE(m.isAsync) << c.target;
   }
 }
 
@@ -112,13 +111,9 @@ TEST_F(CmdCntrClientTest, ApplicationQueriesAreSynchronousWithThePlainSpecifier)
   for (const Case& c : cases) {
     host.clearMessages();
     c.call();
-    const HostMessage& m = onlyMessage();
-    EXPECT_EQ(m.targetID, "") << c.message;
-    EXPECT_EQ(m.targetVersion, "") << c.message;
-    EXPECT_EQ(m.targetInstanceID, "") << c.message;
-    EXPECT_EQ(m.message, c.message);
+    const HostMessage& m =
+        onlyMessage(Envelope().to("CmdCtr", "", "", "").named(c.message).async(false), c.message);
     EXPECT_EQ(m.xmlData, "ziradevarud") << c.message;
-    EXPECT_FALSE(m.isAsync) << c.message;
   }
   EXPECT_EQ(host.repliesHanded(), host.repliesFreed());
   EXPECT_EQ(host.badFrees(), 0);
@@ -204,10 +199,8 @@ TEST_F(CmdCntrClientTest, LaunchAppSendsSpecifierFocusAndCommandLine) {
   for (const Case& c : cases) {
     host.clearMessages();
     EXPECT_TRUE(client.launchApp("ziradevarud", c.focus, c.cmdLine, c.async)) << c.cmdLine;
-    const HostMessage& m = onlyMessage();
-    EXPECT_EQ(m.targetID, "") << c.cmdLine;
-    EXPECT_EQ(m.message, "launchApp");
-    EXPECT_EQ(m.isAsync, c.async) << c.cmdLine;
+    const HostMessage& m =
+        onlyMessage(Envelope().to("CmdCtr", "").named("launchApp").async(c.async), c.cmdLine);
     EXPECT_EQ(testhost::RootName(m.xmlData), "xmlData");
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"specifier", "ziradevarud"}, {"focus", c.focusText}, {"cmdLine", c.cmdLine}};

@@ -7,12 +7,15 @@
 #include <utility>
 #include <vector>
 
+#include "testing/envelope.h"
 #include "testing/fake_host.h"
 #include "testing/recording_logger.h"
 #include "testing/xml_children.h"
 
 namespace {
 
+using testhost::Envelope;
+using testhost::EnvelopeMismatches;
 using testhost::FakeHost;
 using testhost::HostMessage;
 
@@ -104,18 +107,16 @@ class ContainerClientTest : public ::testing::Test {
     EXPECT_EQ(host.messages().size(), 1u) << label;
     if (host.messages().size() != 1u) return HostMessage();
     const HostMessage& m = host.messages()[0];
-    EXPECT_EQ(m.targetType, "Applet") << label;
-    EXPECT_EQ(m.targetID, kTarget) << label;
-    EXPECT_EQ(m.targetVersion, "1.0") << label;
-    EXPECT_EQ(m.targetInstanceID, "") << label;
-    EXPECT_EQ(m.sourceID, "TessalyPanel_BL") << label;
-    EXPECT_EQ(m.sourceVersion, "4.2") << label;
-    EXPECT_EQ(m.sourceInstanceID, "panel-inst-7") << label;
-    EXPECT_EQ(m.requestID, "") << label;
     // Only the commands that carry the proxy password ask the host not to log.
     const bool carriesSecret = m.message == "OpenQDMJumpURL" || m.message == "GetProxyCredentials";
-    EXPECT_EQ(m.enableLog, !carriesSecret) << label;
-    EXPECT_FALSE(m.isMsgExternal) << label;
+    EXPECT_EQ(EnvelopeMismatches(m, Envelope()
+                                        .to("Applet", kTarget, "1.0", "")
+                                        .from("TessalyPanel_BL", "4.2", "panel-inst-7")
+                                        .logged(!carriesSecret)
+                                        .external(false)),
+              "")
+        << label;
+    EXPECT_EQ(m.requestID, "") << label;
     return m;
   }
 
@@ -259,9 +260,10 @@ TEST_F(ContainerClientTest, EveryTrueReplyCommandSendsItsMessageFlagsAndPayload)
     host.answer(kTarget, c.message, "true");
     EXPECT_TRUE(c.run(client)) << c.label;
     const HostMessage m = onlyMessage(c.label);
-    EXPECT_EQ(m.message, c.message) << c.label;
-    EXPECT_EQ(m.isAsync, c.isAsync) << c.label;
-    EXPECT_EQ(m.mainThread, c.mainThread) << c.label;
+    EXPECT_EQ(EnvelopeMismatches(
+                  m, Envelope().named(c.message).async(c.isAsync).onMainThread(c.mainThread)),
+              "")
+        << c.label;
     EXPECT_EQ(m.xmlData, c.payload) << c.label;
   }
 }
@@ -328,9 +330,9 @@ TEST_F(ContainerClientTest, CommandsWithOtherResultsSendTheirMessageFlagsAndPayl
     host.answer(kTarget, c.message, "whatever");
     c.run(client);
     const HostMessage m = onlyMessage(c.label);
-    EXPECT_EQ(m.message, c.message) << c.label;
-    EXPECT_EQ(m.isAsync, c.isAsync) << c.label;
-    EXPECT_FALSE(m.mainThread) << c.label;
+    EXPECT_EQ(
+        EnvelopeMismatches(m, Envelope().named(c.message).async(c.isAsync).onMainThread(false)), "")
+        << c.label;
     EXPECT_EQ(m.xmlData, c.payload) << c.label;
   }
 }

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "plugin/process_message_manager.h"
+#include "testing/envelope.h"
 #include "testing/fake_host.h"
 #include "testing/xml_children.h"
 #include "utils/logging.h"
@@ -84,17 +85,14 @@ TEST_F(LocalizationManagerTest, RequestCarriesIdentityFolderAndFullKey) {
   EXPECT_EQ(localizer.LocalizeString("Hello=Hi"), "Bonjour");
   ASSERT_EQ(host.messages().size(), 1u);
   const HostMessage& m = host.messages()[0];
-  EXPECT_EQ(m.targetType, "Applet");
-  EXPECT_EQ(m.targetID, kExtension);
-  EXPECT_EQ(m.targetVersion, "1.0");
-  EXPECT_EQ(m.targetInstanceID, "");
-  EXPECT_EQ(m.sourceID, "TessalyPanel_BL");
-  EXPECT_EQ(m.sourceVersion, "3.1");
-  EXPECT_EQ(m.sourceInstanceID, "inst-9");
-  EXPECT_EQ(m.message, "LocalizeData");
-  EXPECT_FALSE(m.isAsync);
-  EXPECT_FALSE(m.mainThread);
-  EXPECT_FALSE(m.isMsgExternal);
+  EXPECT_EQ(testhost::EnvelopeMismatches(m, testhost::Envelope()
+                                                .to("Applet", kExtension, "1.0", "")
+                                                .from("TessalyPanel_BL", "3.1", "inst-9")
+                                                .named("LocalizeData")
+                                                .async(false)
+                                                .onMainThread(false)
+                                                .external(false)),
+            "");
 
   EXPECT_EQ(testhost::RootName(m.xmlData), "localize");
   const std::vector<testhost::XmlElement> expected = {

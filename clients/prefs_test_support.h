@@ -9,6 +9,7 @@
 #include <string>
 
 #include "clients/prefs_manager_wrapper.h"
+#include "testing/envelope.h"
 #include "testing/fake_host.h"
 #include "testing/xml_children.h"
 
@@ -30,19 +31,18 @@ inline PrefsManagerClientInfo PanelInfo(bool encrypted = false) {
 // without attributes anywhere.
 inline void ExpectPrefsRequest(const testhost::HostMessage& sent,
                                const PrefsManagerClientInfo& info, const std::string& name) {
-  EXPECT_EQ(sent.targetType, "Applet") << name;
-  EXPECT_EQ(sent.targetID, info.targetID) << name;
-  EXPECT_EQ(sent.targetVersion, info.targetVersion) << name;
-  EXPECT_EQ(sent.targetInstanceID, "") << name;
-  EXPECT_EQ(sent.sourceID, info.sourceID) << name;
-  EXPECT_EQ(sent.sourceVersion, info.sourceVersion) << name;
-  EXPECT_EQ(sent.sourceInstanceID, info.sourceInstanceID) << name;
-  EXPECT_EQ(sent.message, name);
+  EXPECT_EQ(testhost::EnvelopeMismatches(
+                sent, testhost::Envelope()
+                          .to("Applet", info.targetID, info.targetVersion, "")
+                          .from(info.sourceID, info.sourceVersion, info.sourceInstanceID)
+                          .named(name)
+                          .async(false)
+                          .logged(true)
+                          .onMainThread(false)
+                          .external(false)),
+            "")
+      << name;
   EXPECT_EQ(sent.requestID, "") << name;
-  EXPECT_FALSE(sent.isAsync) << name;
-  EXPECT_TRUE(sent.enableLog) << name;
-  EXPECT_FALSE(sent.mainThread) << name;
-  EXPECT_FALSE(sent.isMsgExternal) << name;
   EXPECT_EQ(testhost::RootName(sent.xmlData), "q7prefs") << name;
   EXPECT_EQ(testhost::ValueAt(sent.xmlData, "//@*"), "<absent>") << name;
 }

@@ -9,10 +9,10 @@
 
 namespace {
 
-using downloadtest::ExpectSentByPanel;
 using downloadtest::Line;
 using downloadtest::Lines;
 using downloadtest::Panel;
+using paneltest::ExpectSentByPanel;
 using Processor = TessalyAppBLMessageProcessor;
 using testhost::HostMessage;
 using testhost::XmlElement;

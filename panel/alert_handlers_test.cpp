@@ -15,8 +15,8 @@ using alertstest::Opened;
 using alertstest::Pairs;
 using alertstest::Panel;
 using alertstest::Strings;
-using downloadtest::ExpectSentByPanel;
 using downloadtest::Processor;
+using paneltest::ExpectSentByPanel;
 
 const char kKept[] =
     "<xmldata><assetId>A7</assetId><category>icons</category><reason>plan</reason></xmldata>";
@@ -91,8 +91,11 @@ TEST_F(AlertsTest, LearnCountsTheAnswerOpensThePlansPageAndKeepsTheRequest) {
   EXPECT_EQ(event.code, kFreeUserEvent);
   EXPECT_EQ(event.params, (Pairs{{"XELT_ASSETS_TESSALY_FREEUSERS_NOTIFICATION_PVALUE", "Learn"},
                                  {"XELT_ASSETS_TESSALY_OBJECT_PROPERTIES", "icons,A7"}}));
-  ExpectSentByPanel(sent("LaunchQDMJumpURL"), "Q7Container_BL", "LaunchQDMJumpURL", false);
-  EXPECT_FALSE(sent("LaunchQDMJumpURL").mainThread);
+  EXPECT_EQ(
+      testhost::EnvelopeMismatches(
+          sent("LaunchQDMJumpURL"),
+          paneltest::SentByPanel("Q7Container_BL", "LaunchQDMJumpURL", false).onMainThread(false)),
+      "");
   EXPECT_EQ(log, std::vector<Line>{});
   EXPECT_EQ(processor().pendingFreeUserRequest, kKept);
 
@@ -232,8 +235,10 @@ TEST_F(AlertsTest, NoNetworkAsksTheContainerForAModalWarningAlertThatCallsBack) 
   EXPECT_FALSE(lastAnswerOwned);
   EXPECT_EQ(road(), Strings{"Q7Container_BL ShowAlert"});
   const testhost::HostMessage alert = sent("ShowAlert");
-  ExpectSentByPanel(alert, "Q7Container_BL", "ShowAlert", false);
-  EXPECT_FALSE(alert.mainThread);
+  EXPECT_EQ(
+      testhost::EnvelopeMismatches(
+          alert, paneltest::SentByPanel("Q7Container_BL", "ShowAlert", false).onMainThread(false)),
+      "");
   EXPECT_EQ(testhost::RootName(alert.xmlData), "AlertData");
   EXPECT_EQ(testhost::ChildTexts(alert.xmlData),
             (Pairs{{"showIcon", "true"},

@@ -9,7 +9,9 @@
 namespace {
 
 using paneltest::PanelTest;
+using paneltest::SentByPanel;
 using testhost::ChildElements;
+using testhost::EnvelopeMismatches;
 using testhost::HostMessage;
 using testhost::XmlElement;
 using Params = std::vector<std::pair<std::string, std::string>>;
@@ -178,13 +180,10 @@ TEST_F(BrowseAnalyticsTest, EachMessageRecordsItsEvent) {
     const std::vector<HostMessage> events = host.messagesTo("Analytics_CoreExt");
     ASSERT_EQ(events.size(), 1u) << tag;
     const HostMessage& event = events[0];
-    EXPECT_EQ(event.targetType, "Applet") << tag;
-    EXPECT_EQ(event.targetVersion, "1.0") << tag;
-    EXPECT_EQ(event.message, "xelt.analytics.vxr.sendEvent") << tag;
-    EXPECT_TRUE(event.isAsync) << tag;
-    EXPECT_EQ(event.sourceID, "TessalyPanel_BL") << tag;
-    EXPECT_EQ(event.sourceVersion, "1.0") << tag;
-    EXPECT_EQ(event.sourceInstanceID, paneltest::kInstance) << tag;
+    EXPECT_EQ(EnvelopeMismatches(
+                  event, SentByPanel("Analytics_CoreExt", "xelt.analytics.vxr.sendEvent", true)),
+              "")
+        << tag;
     ExpectEvent(event.xmlData, c.code, c.params, tag);
     EXPECT_TRUE(panelLog().empty()) << tag;
   }
@@ -197,13 +196,7 @@ TEST_F(BrowseAnalyticsTest, SearchPassesTheQueryToTheUiAppletAndAnswersWithItsRe
   const std::vector<HostMessage> sent = host.messagesTo("TessalyPanel_UI");
   ASSERT_EQ(sent.size(), 1u);
   const HostMessage& search = sent[0];
-  EXPECT_EQ(search.targetType, "Applet");
-  EXPECT_EQ(search.targetVersion, "1.0");
-  EXPECT_EQ(search.message, "Search");
-  EXPECT_FALSE(search.isAsync);
-  EXPECT_EQ(search.sourceID, "TessalyPanel_BL");
-  EXPECT_EQ(search.sourceVersion, "1.0");
-  EXPECT_EQ(search.sourceInstanceID, paneltest::kInstance);
+  paneltest::ExpectSentByPanel(search, "TessalyPanel_UI", "Search", false);
   EXPECT_EQ(testhost::RootName(search.xmlData), "xmldata");
   EXPECT_EQ(ChildElements(search.xmlData),
             (std::vector<XmlElement>{{"query", "blue & green", {}}}));

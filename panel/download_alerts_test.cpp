@@ -10,12 +10,12 @@ namespace {
 using downloadtest::DialogAnswer;
 using downloadtest::DownloadRequest;
 using downloadtest::DownloadRoadTest;
-using downloadtest::ExpectSentByPanel;
 using downloadtest::FileSyncReply;
 using downloadtest::Line;
 using downloadtest::Pairs;
 using downloadtest::Panel;
 using downloadtest::Processor;
+using paneltest::ExpectSentByPanel;
 using Strings = std::vector<std::string>;
 
 const char kDlEvent[] =

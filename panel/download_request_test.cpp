@@ -9,12 +9,12 @@ namespace {
 
 using downloadtest::DownloadRequest;
 using downloadtest::DownloadRoadTest;
-using downloadtest::ExpectSentByPanel;
 using downloadtest::Line;
 using downloadtest::Pairs;
 using downloadtest::Panel;
 using downloadtest::Processor;
 using downloadtest::XmlQueryMiss;
+using paneltest::ExpectSentByPanel;
 using Strings = std::vector<std::string>;
 
 constexpr uint32_t kDownloaded = Processor::kAnyAssetDownloadedYet;

@@ -10,11 +10,11 @@ namespace {
 
 using downloadtest::DownloadRequest;
 using downloadtest::DownloadRoadTest;
-using downloadtest::ExpectSentByPanel;
 using downloadtest::FileSyncReply;
 using downloadtest::Line;
 using downloadtest::Panel;
 using downloadtest::Processor;
+using paneltest::ExpectSentByPanel;
 using Strings = std::vector<std::string>;
 
 const Strings kStarted = {

@@ -57,23 +57,6 @@ inline std::string Describe(const testhost::HostMessage& m) {
   return text;
 }
 
-// Every field of a message the panel sent but its payload: an applet message
-// by default, or another target type such as the command centre's.
-inline void ExpectSentByPanel(const testhost::HostMessage& m, const std::string& targetID,
-                              const std::string& name, bool isAsync,
-                              const std::string& targetType = "Applet",
-                              const std::string& targetVersion = "1.0") {
-  EXPECT_EQ(m.targetType, targetType) << name;
-  EXPECT_EQ(m.targetID, targetID) << name;
-  EXPECT_EQ(m.targetVersion, targetVersion) << name;
-  EXPECT_EQ(m.targetInstanceID, "") << name;
-  EXPECT_EQ(m.sourceID, "TessalyPanel_BL") << name;
-  EXPECT_EQ(m.sourceVersion, "1.0") << name;
-  EXPECT_EQ(m.sourceInstanceID, paneltest::kInstance) << name;
-  EXPECT_EQ(m.message, name);
-  EXPECT_EQ(m.isAsync, isAsync) << name;
-}
-
 // An analytics event as the extension received it: the code and the
 // parameters (name, value) in order. Fails the test when the event carries
 // other fields than the code and the parameter list.
@@ -82,7 +65,7 @@ struct Event {
   Pairs params;
 };
 inline Event ReadEvent(const testhost::HostMessage& m) {
-  ExpectSentByPanel(m, "Analytics_CoreExt", "xelt.analytics.vxr.sendEvent", true);
+  paneltest::ExpectSentByPanel(m, "Analytics_CoreExt", "xelt.analytics.vxr.sendEvent", true);
   EXPECT_EQ(testhost::RootName(m.xmlData), "event");
   std::vector<std::string> names;
   for (const testhost::XmlElement& e : testhost::ChildElements(m.xmlData)) names.push_back(e.name);

@@ -82,13 +82,11 @@ TEST_F(IdentityTest, ReadsTheProfileOrFallsBackAsDocumented) {
     const std::vector<HostMessage> sent = host.messages();
     ASSERT_EQ(sent.size(), 3u) << c.label;
     for (const HostMessage& m : sent) {
-      EXPECT_EQ(m.targetType, "Applet") << c.label;
-      EXPECT_EQ(m.targetID, "Q7Container_BL") << c.label;
-      EXPECT_EQ(m.targetVersion, "1.0") << c.label;
-      EXPECT_EQ(m.message, "GetUserProfileXml") << c.label;
+      EXPECT_EQ(testhost::EnvelopeMismatches(
+                    m, paneltest::SentByPanel("Q7Container_BL", "GetUserProfileXml", false)),
+                "")
+          << c.label;
       EXPECT_EQ(m.xmlData, "") << c.label;
-      EXPECT_EQ(m.sourceID, "TessalyPanel_BL") << c.label;
-      EXPECT_FALSE(m.isAsync) << c.label;
     }
   }
 }

@@ -232,14 +232,12 @@ TEST_F(InitPayloadTest, MakesItsFourRequestsInOrder) {
       {"Q7Container_BL", "GetUserProfileXml"}};
   ASSERT_EQ(requests.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(requests[i].targetType, "Applet") << i;
-    EXPECT_EQ(requests[i].targetID, expected[i].first) << i;
-    EXPECT_EQ(requests[i].targetVersion, "1.0") << i;
-    EXPECT_EQ(requests[i].message, expected[i].second) << i;
+    EXPECT_EQ(
+        testhost::EnvelopeMismatches(
+            requests[i], paneltest::SentByPanel(expected[i].first, expected[i].second, false)),
+        "")
+        << i;
     EXPECT_EQ(requests[i].xmlData, "") << i;
-    EXPECT_EQ(requests[i].sourceID, "TessalyPanel_BL") << i;
-    EXPECT_EQ(requests[i].sourceInstanceID, paneltest::kInstance) << i;
-    EXPECT_FALSE(requests[i].isAsync) << i;
   }
 }
 

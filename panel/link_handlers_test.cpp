@@ -59,8 +59,8 @@ TEST_F(LinkTest, OpenUrlSendsWebAddressesAsGivenAndResolvesResourceKeys) {
     EXPECT_EQ(road(), c.road) << c.link;
     EXPECT_EQ(log, std::vector<Line>{}) << c.link;
   }
-  downloadtest::ExpectSentByPanel(sent("LaunchQDMJumpURL"), "Q7Container_BL", "LaunchQDMJumpURL",
-                                  false);
+  paneltest::ExpectSentByPanel(sent("LaunchQDMJumpURL"), "Q7Container_BL", "LaunchQDMJumpURL",
+                               false);
 }
 
 TEST_F(LinkTest, OpenUrlRefusesEverythingButWebAddresses) {

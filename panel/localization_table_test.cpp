@@ -72,12 +72,7 @@ TEST_F(LocalizationTableTest, AsksOncePerResourceInLookupOrder) {
 
   ASSERT_FALSE(requests.empty());
   const testhost::HostMessage& first = requests.front();
-  EXPECT_EQ(first.targetType, "Applet");
-  EXPECT_EQ(first.targetVersion, "1.0");
-  EXPECT_EQ(first.sourceID, "TessalyPanel_BL");
-  EXPECT_EQ(first.sourceVersion, "1.0");
-  EXPECT_EQ(first.sourceInstanceID, paneltest::kInstance);
-  EXPECT_FALSE(first.isAsync);
+  paneltest::ExpectSentByPanel(first, "LocManager_CoreExt", "LocalizeData", false);
   EXPECT_EQ(testhost::ChildTexts(first.xmlData),
             (std::vector<std::pair<std::string, std::string>>{
                 {"appletID", "TessalyPanel_BL"},

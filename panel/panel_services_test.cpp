@@ -5,6 +5,7 @@
 
 namespace {
 
+using paneltest::ExpectSentByPanel;
 using paneltest::PanelTest;
 using testhost::ChildTexts;
 using testhost::HostMessage;
@@ -19,11 +20,6 @@ class PanelServicesTest : public PanelTest {
     lastSent = sent.empty() ? kNone : sent[0];
     return lastSent;
   }
-  void expectPanelSource(const HostMessage& m) {
-    EXPECT_EQ(m.sourceID, "TessalyPanel_BL");
-    EXPECT_EQ(m.sourceVersion, "1.0");
-    EXPECT_EQ(m.sourceInstanceID, paneltest::kInstance);
-  }
   HostMessage lastSent;
 };
 
@@ -33,11 +29,7 @@ TEST_F(PanelServicesTest, GetPreferenceSendsFourChildrenAndReturnsTheBareReply) 
       processor().getPreference("com.pelmora.qir.tessaly", "anyAssetDownloadedYet", "false", false),
       "true");
   const HostMessage& m = onlyMessageTo("Q7Prefs_CoreExt");
-  EXPECT_EQ(m.targetType, "Applet");
-  EXPECT_EQ(m.targetVersion, "1.0");
-  EXPECT_EQ(m.message, "GetValue");
-  EXPECT_FALSE(m.isAsync);
-  expectPanelSource(m);
+  ExpectSentByPanel(m, "Q7Prefs_CoreExt", "GetValue", false);
   EXPECT_EQ(testhost::RootName(m.xmlData), "q7prefs");
   EXPECT_EQ(ChildTexts(m.xmlData), (Texts{{"appID", "com.pelmora.qir.tessaly"},
                                           {"key", "anyAssetDownloadedYet"},
@@ -83,10 +75,7 @@ TEST_F(PanelServicesTest, SetPreferencePutsPersistBeforeGlobal) {
 TEST_F(PanelServicesTest, FileSyncRequestsCarryTheActiveCloud) {
   EXPECT_TRUE(processor().turnFileSyncOn());
   const HostMessage on = onlyMessageTo("FilesPanel_BL");
-  EXPECT_EQ(on.message, "TurnFileSyncOn");
-  EXPECT_EQ(on.targetVersion, "1.0");
-  EXPECT_FALSE(on.isAsync);
-  expectPanelSource(on);
+  ExpectSentByPanel(on, "FilesPanel_BL", "TurnFileSyncOn", false);
   EXPECT_EQ(testhost::RootName(on.xmlData), "filePrefs");
   EXPECT_EQ(ChildTexts(on.xmlData),
             (Texts{{"fileSync", "ON"}, {"source", "Tessaly"}, {"cloudId", ""}}));
@@ -125,11 +114,7 @@ TEST_F(PanelServicesTest, AnalyticsGoAsynchronouslyToTheExtension) {
   Analytics::VXREvent event;
   EXPECT_EQ(processor().sendAnalytics(event), "whatever");
   const HostMessage& m = onlyMessageTo("Analytics_CoreExt");
-  EXPECT_EQ(m.targetType, "Applet");
-  EXPECT_EQ(m.targetVersion, "1.0");
-  EXPECT_EQ(m.message, "xelt.analytics.vxr.sendEvent");
-  EXPECT_TRUE(m.isAsync);
-  expectPanelSource(m);
+  ExpectSentByPanel(m, "Analytics_CoreExt", "xelt.analytics.vxr.sendEvent", true);
   EXPECT_EQ(testhost::RootName(m.xmlData), "event");
 }
 

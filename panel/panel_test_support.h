@@ -13,6 +13,7 @@
 
 #include "include/tessaly_app_bl.h"
 #include "panel/tessaly_app_bl_message_processor.h"
+#include "testing/envelope.h"
 #include "testing/fake_host.h"
 #include "testing/xml_children.h"
 
@@ -27,6 +28,30 @@ inline std::string StartupArguments(const std::string& appletDir = kAppletDir) {
          "<appletVersion>1.0</appletVersion><appletInstanceID>" +
          std::string(kInstance) + "</appletInstanceID><appletDIR>" + appletDir +
          "</appletDIR><isHighDPI>0</isHighDPI></CommandLineArguments>";
+}
+
+// The panel's own identity, as the source of every message it sends.
+inline testhost::Envelope FromPanel() {
+  return testhost::Envelope().from("TessalyPanel_BL", "1.0", kInstance);
+}
+
+// The whole envelope of a message the panel sends: to an applet's any
+// instance by default, or to another target type such as the command centre.
+inline testhost::Envelope SentByPanel(const std::string& targetID, const std::string& name,
+                                      bool isAsync, const std::string& targetType = "Applet",
+                                      const std::string& targetVersion = "1.0") {
+  return FromPanel().to(targetType, targetID, targetVersion, "").named(name).async(isAsync);
+}
+
+// Checks every field of a message the panel sent but its payload.
+inline void ExpectSentByPanel(const testhost::HostMessage& m, const std::string& targetID,
+                              const std::string& name, bool isAsync,
+                              const std::string& targetType = "Applet",
+                              const std::string& targetVersion = "1.0") {
+  EXPECT_EQ(testhost::EnvelopeMismatches(
+                m, SentByPanel(targetID, name, isAsync, targetType, targetVersion)),
+            "")
+      << name;
 }
 
 // A log line as the host received it, without the two empty fields.

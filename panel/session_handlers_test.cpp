@@ -9,6 +9,8 @@
 namespace {
 
 using paneltest::PanelTest;
+using paneltest::SentByPanel;
+using testhost::EnvelopeMismatches;
 using testhost::HostMessage;
 using testhost::LogLine;
 using testhost::XmlElement;
@@ -119,17 +121,12 @@ TEST_F(GetAuthTokenTest, SendsTheBearerTokenToTheUiAppletAndAnswersWithItsReply)
     EXPECT_EQ(deliver("GetAuthToken", c.payload), c.answer) << tag;
     const std::vector<HostMessage>& sent = host.messages();
     ASSERT_EQ(sent.size(), 2u) << tag;
-    EXPECT_EQ(sent[0].targetID, "Q7Container_BL") << tag;
-    EXPECT_EQ(sent[0].message, "GetUserProfileXml") << tag;
+    EXPECT_EQ(
+        EnvelopeMismatches(sent[0], SentByPanel("Q7Container_BL", "GetUserProfileXml", false)), "")
+        << tag;
     const HostMessage& token = sent[1];
-    EXPECT_EQ(token.targetType, "Applet") << tag;
-    EXPECT_EQ(token.targetID, "TessalyPanel_UI") << tag;
-    EXPECT_EQ(token.targetVersion, "1.0") << tag;
-    EXPECT_EQ(token.message, "AuthToken") << tag;
-    EXPECT_FALSE(token.isAsync) << tag;
-    EXPECT_EQ(token.sourceID, "TessalyPanel_BL") << tag;
-    EXPECT_EQ(token.sourceVersion, "1.0") << tag;
-    EXPECT_EQ(token.sourceInstanceID, paneltest::kInstance) << tag;
+    EXPECT_EQ(EnvelopeMismatches(token, SentByPanel("TessalyPanel_UI", "AuthToken", false)), "")
+        << tag;
     EXPECT_EQ(testhost::RootName(token.xmlData), "xmldata") << tag;
     EXPECT_EQ(testhost::ChildElements(token.xmlData),
               (std::vector<XmlElement>{{"header", c.header, {{"param", "Authorization"}}}}))

@@ -75,28 +75,20 @@ class StartupHandlersTest : public paneltest::PanelTest {
 };
 
 void ExpectLoadRequest(const HostMessage& m) {
-  EXPECT_EQ(m.targetType, "Core");
-  EXPECT_EQ(m.targetID, "TessalyPanel_UI");
-  EXPECT_EQ(m.targetVersion, "1.0");
-  EXPECT_EQ(m.targetInstanceID, "");
-  EXPECT_EQ(m.sourceID, "TessalyPanel_BL");
-  EXPECT_EQ(m.sourceVersion, "1.0");
-  EXPECT_EQ(m.sourceInstanceID, paneltest::kInstance);
-  EXPECT_EQ(m.message, "LoadApplet");
-  EXPECT_FALSE(m.isAsync);
-  EXPECT_FALSE(m.mainThread);
+  EXPECT_EQ(testhost::EnvelopeMismatches(
+                m, paneltest::SentByPanel("TessalyPanel_UI", "LoadApplet", false, "Core")
+                       .onMainThread(false)),
+            "");
   EXPECT_EQ(testhost::ChildElements(m.xmlData, "/"),
             (std::vector<testhost::XmlElement>{
                 {"applet", "", {{"appletID", "TessalyPanel_UI"}, {"appletVersion", "1.0"}}}}));
 }
 
 void ExpectPreferenceRead(const HostMessage& m, const std::string& key) {
-  EXPECT_EQ(m.targetType, "Applet") << key;
-  EXPECT_EQ(m.targetID, "Q7Prefs_CoreExt") << key;
-  EXPECT_EQ(m.targetVersion, "1.0") << key;
-  EXPECT_EQ(m.message, "GetValue") << key;
-  EXPECT_EQ(m.sourceID, "TessalyPanel_BL") << key;
-  EXPECT_FALSE(m.isAsync) << key;
+  EXPECT_EQ(
+      testhost::EnvelopeMismatches(m, paneltest::SentByPanel("Q7Prefs_CoreExt", "GetValue", false)),
+      "")
+      << key;
   EXPECT_EQ(testhost::RootName(m.xmlData), "q7prefs") << key;
   EXPECT_EQ(testhost::ChildTexts(m.xmlData), (Texts{{"appID", "com.pelmora.qir.tessaly"},
                                                     {"key", key},
@@ -139,12 +131,7 @@ TEST_F(StartupHandlersTest, InitLoadsTheAppletAndSendsTheStartUpPayload) {
   ExpectPreferenceRead(rest[3], "moodshelfOneUpShownForOVEP");
 
   const HostMessage& init = rest[8];
-  EXPECT_EQ(init.targetType, "Applet");
-  EXPECT_EQ(init.targetVersion, "1.0");
-  EXPECT_EQ(init.sourceID, "TessalyPanel_BL");
-  EXPECT_EQ(init.sourceVersion, "1.0");
-  EXPECT_EQ(init.sourceInstanceID, paneltest::kInstance);
-  EXPECT_FALSE(init.isAsync);
+  paneltest::ExpectSentByPanel(init, "TessalyPanel_UI", "INIT", false);
   EXPECT_EQ(processor().flags,
             Processor::kMoodshelfOneUpShown | Processor::kMoodshelfOneUpShownForOVEP);
   // The same state and answers build the same payload again.

@@ -18,16 +18,10 @@ const Pairs kPanelReceiver = {
 
 // Every field of the status-bar command but its payload.
 void ExpectStatusBarCommand(const testhost::HostMessage& m, const std::string& name) {
-  EXPECT_EQ(m.targetType, "Applet") << name;
-  EXPECT_EQ(m.targetID, "Q7Container_UINative") << name;
-  EXPECT_EQ(m.targetVersion, "1.0") << name;
-  EXPECT_EQ(m.targetInstanceID, "") << name;
-  EXPECT_EQ(m.sourceID, "TessalyPanel_BL") << name;
-  EXPECT_EQ(m.sourceVersion, "1.0") << name;
-  EXPECT_EQ(m.sourceInstanceID, paneltest::kInstance) << name;
-  EXPECT_EQ(m.message, name);
-  EXPECT_TRUE(m.isAsync) << name;
-  EXPECT_FALSE(m.mainThread) << name;
+  EXPECT_EQ(testhost::EnvelopeMismatches(
+                m, paneltest::SentByPanel("Q7Container_UINative", name, true).onMainThread(false)),
+            "")
+      << name;
 }
 
 Pairs StatusBarFields(const std::string& message) {

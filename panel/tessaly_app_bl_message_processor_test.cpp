@@ -66,15 +66,7 @@ class ProcessorStartupTest : public PanelTest {
 TEST_F(ProcessorStartupTest, InitializeRegistersTheMessageTypesWithTheCommandCentre) {
   ASSERT_FALSE(startupRequests.empty());
   const HostMessage& registration = startupRequests[0];
-  EXPECT_EQ(registration.targetType, "CmdCtr");
-  EXPECT_EQ(registration.targetID, "");
-  EXPECT_EQ(registration.targetVersion, "");
-  EXPECT_EQ(registration.targetInstanceID, "");
-  EXPECT_EQ(registration.sourceID, "TessalyPanel_BL");
-  EXPECT_EQ(registration.sourceVersion, "1.0");
-  EXPECT_EQ(registration.sourceInstanceID, paneltest::kInstance);
-  EXPECT_EQ(registration.message, "XELT.CmdCntr.registerMsg");
-  EXPECT_TRUE(registration.isAsync);
+  paneltest::ExpectSentByPanel(registration, "", "XELT.CmdCntr.registerMsg", true, "CmdCtr", "");
 
   EXPECT_EQ(testhost::RootName(registration.xmlData), "msgTypes");
   const std::vector<testhost::XmlElement> types = testhost::ChildElements(registration.xmlData);

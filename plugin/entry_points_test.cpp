@@ -5,6 +5,7 @@
 
 #include "include/tessaly_app_bl.h"
 #include "plugin/process_message_manager.h"
+#include "testing/envelope.h"
 #include "testing/fake_host.h"
 
 namespace {
@@ -140,21 +141,18 @@ TEST_F(EntryPointsTest, HandlerRequestsReachTheHostWithTheAppletIdentity) {
   ASSERT_EQ(host.messages().size(), 1u);
   const HostMessage& sent = host.messages()[0];
   EXPECT_EQ(sent.version, 2);
-  EXPECT_EQ(sent.targetType, "Applet");
-  EXPECT_EQ(sent.targetID, "FilesPanel_BL");
-  EXPECT_EQ(sent.targetVersion, "1.0");
-  EXPECT_EQ(sent.targetInstanceID, "");
-  EXPECT_EQ(sent.sourceID, "TessalyPanel_BL");
-  EXPECT_EQ(sent.sourceVersion, "1.0");
-  EXPECT_EQ(sent.sourceInstanceID, "inst-1");
-  EXPECT_EQ(sent.message, "GetFileSyncPref");
+  EXPECT_EQ(testhost::EnvelopeMismatches(sent, testhost::Envelope()
+                                                   .to("Applet", "FilesPanel_BL", "1.0", "")
+                                                   .from("TessalyPanel_BL", "1.0", "inst-1")
+                                                   .named("GetFileSyncPref")
+                                                   .async(false)
+                                                   .logged(true)
+                                                   .onMainThread(false)
+                                                   .external(false)),
+            "");
   EXPECT_EQ(sent.xmlData, "<q/>");
-  EXPECT_FALSE(sent.isAsync);
-  EXPECT_TRUE(sent.enableLog);
-  EXPECT_FALSE(sent.mainThread);
   EXPECT_TRUE(sent.hasRequestID);
   EXPECT_EQ(sent.requestID, "");
-  EXPECT_FALSE(sent.isMsgExternal);
   EXPECT_EQ(host.repliesFreed(), host.repliesHanded());
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/envelope.h"
 #include "testing/fake_host.h"
 
 namespace {
@@ -37,8 +38,10 @@ TEST(ExternalGatewayTest, CopiesTheReplyThenFreesItOnce) {
   EXPECT_EQ(host.badFrees(), 0);
   ASSERT_EQ(host.messages().size(), 1u);
   EXPECT_EQ(host.messages()[0].version, 2);
-  EXPECT_EQ(host.messages()[0].targetID, "FilesPanel_BL");
-  EXPECT_EQ(host.messages()[0].sourceID, "");  // sent exactly as given
+  // Sent exactly as given, without a source.
+  EXPECT_EQ(testhost::EnvelopeMismatches(
+                host.messages()[0], testhost::Envelope().to("Applet", "FilesPanel_BL").from("")),
+            "");
 }
 
 TEST(ExternalGatewayTest, ConstantOrNullRepliesAreNeverFreed) {
@@ -72,8 +75,9 @@ TEST(ExternalGatewayTest, CoreAndProcessTargetsChangeTheCallersMessage) {
   gateway.sendMessageToProcContainer(toProcess);
   EXPECT_EQ(toProcess.targetType, "ProcessExe");
   ASSERT_EQ(host.messages().size(), 2u);
-  EXPECT_EQ(host.messages()[0].targetType, "Core");
-  EXPECT_EQ(host.messages()[1].targetType, "ProcessExe");
+  EXPECT_EQ(testhost::EnvelopeMismatches(host.messages()[0], testhost::Envelope().to("Core")), "");
+  EXPECT_EQ(testhost::EnvelopeMismatches(host.messages()[1], testhost::Envelope().to("ProcessExe")),
+            "");
 }
 
 }  // namespace

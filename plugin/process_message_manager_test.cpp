@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "testing/envelope.h"
 #include "testing/fake_host.h"
 
 namespace {
 
+using testhost::Envelope;
+using testhost::EnvelopeMismatches;
 using testhost::FakeHost;
 
 const char kArguments[] =
@@ -131,27 +134,31 @@ TEST_F(ProcessMessageManagerTest, SendFamilyUsesTheAppletsOwnIdentity) {
   const auto& sent = host.messages();
   ASSERT_EQ(sent.size(), 6u);
   for (size_t i = 0; i < sent.size(); ++i) {
-    EXPECT_EQ(sent[i].sourceID, "TessalyPanel_BL") << i;
-    EXPECT_EQ(sent[i].sourceVersion, "3.1") << i;
-    EXPECT_EQ(sent[i].sourceInstanceID, "inst-9") << i;
-    EXPECT_TRUE(sent[i].enableLog) << i;
-    EXPECT_FALSE(sent[i].mainThread) << i;
+    EXPECT_EQ(
+        EnvelopeMismatches(
+            sent[i],
+            Envelope().from("TessalyPanel_BL", "3.1", "inst-9").logged(true).onMainThread(false)),
+        "")
+        << i;
     EXPECT_EQ(sent[i].requestID, "") << i;
   }
   for (size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_EQ(sent[i].targetType, cases[i].targetType) << i;
-    EXPECT_EQ(sent[i].isAsync, cases[i].isAsync) << i;
-    EXPECT_EQ(sent[i].targetID, "") << i;
-    EXPECT_EQ(sent[i].message, "Name") << i;
+    EXPECT_EQ(
+        EnvelopeMismatches(
+            sent[i], Envelope().to(cases[i].targetType, "").named("Name").async(cases[i].isAsync)),
+        "")
+        << i;
     EXPECT_EQ(sent[i].xmlData, "<p/>") << i;
   }
-  EXPECT_EQ(sent[4].targetType, "Applet");
-  EXPECT_EQ(sent[4].targetID, "FilesPanel_BL");
-  EXPECT_EQ(sent[4].targetVersion, "1.0");
-  EXPECT_EQ(sent[4].message, "GetFileSyncPref");
-  EXPECT_FALSE(sent[4].isAsync);
-  EXPECT_EQ(sent[5].targetID, "Analytics_CoreExt");
-  EXPECT_TRUE(sent[5].isAsync);
+  EXPECT_EQ(
+      EnvelopeMismatches(
+          sent[4],
+          Envelope().to("Applet", "FilesPanel_BL", "1.0").named("GetFileSyncPref").async(false)),
+      "");
+  EXPECT_EQ(
+      EnvelopeMismatches(
+          sent[5], Envelope().to("Applet", "Analytics_CoreExt", "1.0").named("Event").async(true)),
+      "");
 }
 
 TEST_F(ProcessMessageManagerTest, SendMessageFillsOnlyTheEmptySourceFields) {
@@ -163,7 +170,8 @@ TEST_F(ProcessMessageManagerTest, SendMessageFillsOnlyTheEmptySourceFields) {
   EXPECT_EQ(message.sourceVersion, "3.1");
   EXPECT_EQ(message.sourceInstanceID, "inst-9");
   ASSERT_EQ(host.messages().size(), 1u);
-  EXPECT_EQ(host.messages()[0].sourceID, "Other_BL");
+  EXPECT_EQ(EnvelopeMismatches(host.messages()[0], Envelope().from("Other_BL", "3.1", "inst-9")),
+            "");
 }
 
 TEST_F(ProcessMessageManagerTest, ParentRelationIsAskedOnceAndCached) {
@@ -175,16 +183,13 @@ TEST_F(ProcessMessageManagerTest, ParentRelationIsAskedOnceAndCached) {
   EXPECT_EQ(manager.sendMessageToParent("Again", "", false), "parent says hi");
   const auto& sent = host.messages();
   ASSERT_EQ(sent.size(), 3u);
-  EXPECT_EQ(sent[0].targetType, "Core");
-  EXPECT_EQ(sent[0].message, "GetAppletRelation");
+  EXPECT_EQ(EnvelopeMismatches(sent[0], Envelope().to("Core").named("GetAppletRelation")), "");
   EXPECT_EQ(sent[0].xmlData, "");
-  EXPECT_EQ(sent[1].targetType, "Applet");
-  EXPECT_EQ(sent[1].targetID, "Q7Container_BL");
-  EXPECT_EQ(sent[1].targetVersion, "1.0");
-  EXPECT_EQ(sent[1].message, "Hello");
-  EXPECT_TRUE(sent[1].isAsync);
-  EXPECT_EQ(sent[2].message, "Again");
-  EXPECT_FALSE(sent[2].isAsync);
+  EXPECT_EQ(
+      EnvelopeMismatches(
+          sent[1], Envelope().to("Applet", "Q7Container_BL", "1.0").named("Hello").async(true)),
+      "");
+  EXPECT_EQ(EnvelopeMismatches(sent[2], Envelope().named("Again").async(false)), "");
 }
 
 TEST_F(ProcessMessageManagerTest, RelationWithoutNameIsAskedAgainNextTime) {
@@ -196,8 +201,8 @@ TEST_F(ProcessMessageManagerTest, RelationWithoutNameIsAskedAgainNextTime) {
     const auto& sent = host.messages();
     ASSERT_EQ(sent.size(), 4u) << reply;
     EXPECT_EQ(sent[0].message, "GetAppletRelation") << reply;
-    EXPECT_EQ(sent[1].targetID, "") << reply;
-    EXPECT_EQ(sent[1].targetVersion, "") << reply;
+    EXPECT_EQ(EnvelopeMismatches(sent[1], Envelope().to("Applet", "", "").named("Hello")), "")
+        << reply;
     EXPECT_EQ(sent[2].message, "GetAppletRelation") << reply;
   }
 }
@@ -218,9 +223,8 @@ TEST_F(ProcessMessageManagerTest, RelationReplyReplacesTheWholeCache) {
     const auto& sent = host.messages();
     ASSERT_EQ(sent.size(), 2u) << reply;
     EXPECT_EQ(sent[0].message, "GetAppletRelation") << reply;
-    EXPECT_EQ(sent[1].message, "Second") << reply;
-    EXPECT_EQ(sent[1].targetID, "") << reply;
-    EXPECT_EQ(sent[1].targetVersion, "") << reply;
+    EXPECT_EQ(EnvelopeMismatches(sent[1], Envelope().to("Applet", "", "").named("Second")), "")
+        << reply;
   }
 }
 
