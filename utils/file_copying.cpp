@@ -4,8 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <system_error>
+#include <cstdint>
 #include <vector>
 
 #include "utils/file_utils.h"
@@ -17,8 +16,6 @@
 namespace BriselUtils {
 namespace FileUtils {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* kComponent = "FileUtils";
 
@@ -54,14 +51,29 @@ std::string resolvedPath(const std::string& path) {
   }
 }
 
-// A copy that would change nothing or never end: onto the source itself
-// (another name or a hard link of it), or a folder into itself.
-bool copiesOntoItself(const std::string& source, const std::string& destination) {
+// The destination names the directory entry that `source` names: the same
+// name in the same folder, however that folder is reached.
+bool sameEntry(const std::string& source, const std::string& destination) {
   struct stat from;
   struct stat to;
-  if (stat(source.c_str(), &from) != 0) return false;
-  if (stat(destination.c_str(), &to) == 0 && sameItem(from, to)) return true;
-  if (!S_ISDIR(from.st_mode)) return false;
+  return baseName(source) == baseName(destination) && stat(dirName(source).c_str(), &from) == 0 &&
+         stat(dirName(destination).c_str(), &to) == 0 && sameItem(from, to);
+}
+
+// A copy that would change nothing or never end: onto the source's own
+// entry, onto the entry that a link given as source leads to (deleting it
+// first would leave the copy a link to nothing), or a folder into itself.
+// Another name of the same file (a hard link, a link to it) is not the
+// source: replacing that name leaves the source as it is.
+bool copiesOntoItself(const std::string& source, const std::string& destination) {
+  struct stat from;
+  if (lstat(source.c_str(), &from) != 0) return false;
+  if (sameEntry(source, destination)) return true;
+  std::string linked;
+  if (S_ISLNK(from.st_mode) && realPath(source, linked) && sameEntry(linked, destination)) {
+    return true;
+  }
+  if (!isFolder(source)) return false;
   const std::string folder = resolvedPath(source);
   const std::string target = resolvedPath(destination);
   return target == folder ||
@@ -69,85 +81,191 @@ bool copiesOntoItself(const std::string& source, const std::string& destination)
           (folder == "/" || target[folder.size()] == '/'));
 }
 
-bool writeAll(int fd, const char* bytes, size_t count) {
-  while (count > 0) {
-    const ssize_t n = write(fd, bytes, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    count -= static_cast<size_t>(n);
+// A source item opened to be read: never through a link, never waiting for
+// a FIFO's writer, never taking a terminal.
+constexpr int kSourceFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// The bytes of `in` from its start to `out`, the holes of a sparse file
+// left as holes: the copy takes no more disk than its source.
+bool copyData(int in, int out, std::vector<char>& buffer) {
+  off_t offset = 0;
+  bool atEnd = false;
+  while (!atEnd) {
+    off_t data = lseek(in, offset, SEEK_DATA);
+    off_t end = -1;  // the end of the data from `data` on; -1: the file's end
+    if (data < 0) {
+      // Only a hole is left, or nothing.
+      if (errno == ENXIO) break;
+      // A file system that cannot tell its holes: the rest is data.
+      if (errno != EINVAL) return false;
+      data = offset;
+    } else {
+      end = lseek(in, data, SEEK_HOLE);
+      if (end < 0) return false;
+    }
+    if (lseek(in, data, SEEK_SET) < 0 || lseek(out, data, SEEK_SET) < 0) return false;
+    offset = data;
+    while (end < 0 || offset < end) {
+      size_t wanted = buffer.size();
+      if (end >= 0 && static_cast<uint64_t>(end - offset) < wanted) {
+        wanted = static_cast<size_t>(end - offset);
+      }
+      const ssize_t n = read(in, buffer.data(), wanted);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0) {
+        atEnd = true;
+        break;
+      }
+      if (!writeAll(out, buffer.data(), static_cast<size_t>(n))) return false;
+      offset += n;
+    }
+    atEnd = atEnd || end < 0;
   }
+  // A hole at the end is made by the length alone.
+  const off_t size = lseek(in, 0, SEEK_END);
+  return size >= 0 && (size <= offset || ftruncate(out, size) == 0);
+}
+
+// Copies the regular file open as `in` to a new file `name` of the folder
+// open as `to`, with the source's mode once every byte is there (set-id bits
+// only as keptSetIdBits allows). The source is checked by its descriptor: a
+// name checked and then opened again could by then be a link to another
+// file, or a FIFO that never answers the open. A copy that fails leaves no
+// file behind.
+bool copyRegularFile(int in, int to, const char* name) {
+  // Taken before anything is made: an allocation that fails throws.
+  std::vector<char> buffer(65536);
+  struct stat status;
+  if (fstat(in, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  OwnedFd out(openat(to, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!out.valid()) return false;
+  struct stat made;
+  bool ok = copyData(in, out.get(), buffer) && fstat(out.get(), &made) == 0 &&
+            fchmod(out.get(), (status.st_mode & 01777) | keptSetIdBits(status, made)) == 0;
+  ok = close(out.release()) == 0 && ok;
+  if (!ok) unlinkat(to, name, 0);
+  return ok;
+}
+
+bool copyFileAt(int folder, const char* from, int to, const char* name) {
+  const OwnedFd in(openat(folder, from, kSourceFlags));
+  return in.valid() && copyRegularFile(in.get(), to, name);
+}
+
+// Makes `name` of the folder open as `to` a symbolic link with the text of
+// the link `from` of `folder`.
+bool copyLink(int folder, const char* from, int to, const char* name) {
+  std::vector<char> text(PATH_MAX + 1);
+  const ssize_t n = readlinkat(folder, from, text.data(), text.size());
+  if (n < 0 || static_cast<size_t>(n) >= text.size()) return false;
+  text[static_cast<size_t>(n)] = '\0';
+  return symlinkat(text.data(), to, name) == 0;
+}
+
+// A folder the copy made and is filling, open, with its status as made.
+struct MadeFolder {
+  OwnedFd fd;
+  struct stat status;
+};
+
+// Makes the folder `name` of `to` for a copy of the folder `source`, with
+// its mode as the umask leaves it but writable for the copier while it is
+// filled (a read-only source folder still takes its entries), and opens it
+// without following a link: every item below is made relative to what was
+// made here. `made` tells whether the folder was made.
+bool makeFolder(int to, const char* name, const struct stat& source,
+                std::vector<MadeFolder>& folders, bool& made) {
+  made = mkdirat(to, name, (source.st_mode & 01777) | S_IRWXU) == 0;
+  if (!made) return false;
+  OwnedFd fd(openat(to, name, kFolderFlags));
+  struct stat status;
+  if (!fd.valid() || fstat(fd.get(), &status) != 0) return false;
+  if ((status.st_mode & S_IRWXU) != S_IRWXU &&
+      fchmod(fd.get(), (status.st_mode & 07777) | S_IRWXU) != 0) {
+    return false;
+  }
+  folders.push_back({std::move(fd), status});
   return true;
 }
 
-// Copies the regular file `name` of the folder open as `folder` (AT_FDCWD
-// for a path) to a new file at `destination`, with the source's mode once
-// every byte is there. The file is opened first and checked after, by its
-// descriptor: a name checked and then opened again could by then be a link
-// to another file, or a FIFO that never answers the open. A copy that fails
-// leaves no file behind.
-bool copyRegularFile(int folder, const char* name, const std::string& destination) {
-  // Taken before anything is opened: an allocation that fails throws.
-  std::vector<char> buffer(65536);
-  const int in = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (in < 0) return false;
-  struct stat status;
-  int out = -1;
-  bool ok = fstat(in, &status) == 0 && S_ISREG(status.st_mode);
+// Gives the innermost made folder, now filled, the mode of the source
+// folder open as `walked` (as the umask left it when it was made; a
+// set-group-ID bit it took from its parent stays) and closes it.
+bool finishFolder(std::vector<MadeFolder>& folders, int walked) {
+  const MadeFolder& folder = folders.back();
+  struct stat source;
+  bool ok = fstat(walked, &source) == 0;
   if (ok) {
-    out = open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    ok = out >= 0;
+    const mode_t mode = (folder.status.st_mode & source.st_mode & 01777) |
+                        (folder.status.st_mode & S_ISGID) | keptSetIdBits(source, folder.status);
+    ok = fchmod(folder.fd.get(), mode) == 0;
   }
-  while (ok) {
-    const ssize_t n = read(in, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
+  folders.pop_back();
+  return ok;
+}
+
+// Copies the folder at `path` with everything below it to the new folder
+// `name` of `to`. Each destination folder is made and opened by the copy
+// itself, so an item below lands in it even when a link has since been put
+// in its place by path. A copy that fails removes the folder it made.
+bool copyFolder(const std::string& path, int to, const char* name) {
+  const OwnedFd source(open(path.c_str(), kFolderFlags));
+  struct stat status;
+  if (!source.valid() || fstat(source.get(), &status) != 0) return false;
+  std::vector<MadeFolder> folders;
+  folders.reserve(16);
+  bool made = false;
+  bool ok = makeFolder(to, name, status, folders, made);
+  struct stat top = {};
+  if (ok) top = folders.front().status;
+  if (ok) {
+    WalkVisitor visitor;
+    visitor.visit = [&](const WalkEntry& entry) {
+      const int into = folders.back().fd.get();
+      bool copied = false;
+      if (entry.isLink) {
+        copied = copyLink(entry.folder, entry.name, into, entry.name);
+      } else if (entry.isFolder) {
+        struct stat from;
+        bool madeHere = false;
+        copied = fstatat(entry.folder, entry.name, &from, AT_SYMLINK_NOFOLLOW) == 0 &&
+                 makeFolder(into, entry.name, from, folders, madeHere);
+      } else if (entry.isFile) {
+        copied = copyFileAt(entry.folder, entry.name, into, entry.name);
+      }
+      return copied ? WalkStep::kContinue : WalkStep::kStop;
+    };
+    visitor.leave = [&](const WalkEntry&, int walked) { return finishFolder(folders, walked); };
+    ok = walkFolderAt(source.get(), visitor) && finishFolder(folders, source.get());
+  }
+  if (!ok && made) {
+    folders.clear();
+    // Only what this copy made, not what was put in its place since.
+    struct stat now;
+    if (top.st_ino == 0) {
+      // Made but never opened, so still empty if it is there at all.
+      unlinkat(to, name, AT_REMOVEDIR);
+    } else if (fstatat(to, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameItem(now, top)) {
+      removeTreeAt(to, name, true);
     }
-    ok = writeAll(out, buffer.data(), static_cast<size_t>(n));
   }
-  ok = ok && fchmod(out, status.st_mode & 07777) == 0;
-  if (out >= 0) {
-    ok = close(out) == 0 && ok;
-    if (!ok) unlink(destination.c_str());
-  }
-  close(in);
   return ok;
 }
 
 // Copies one item (a folder with everything below it) to a destination that
-// does not exist; links are copied as links, never followed.
+// does not exist; links are copied as links, never followed. Everything is
+// made relative to the destination's folder, opened once.
 bool copyItem(const std::string& source, const std::string& destination) {
-  std::error_code error;
-  const fs::file_status status = fs::symlink_status(source, error);
-  if (error) return false;
-  if (fs::is_symlink(status)) {
-    fs::copy_symlink(source, destination, error);
-    return !error;
-  }
-  if (fs::is_regular_file(status)) return copyRegularFile(AT_FDCWD, source.c_str(), destination);
-  if (!fs::is_directory(status)) return false;
-  if (!fs::create_directory(destination, source, error) || error) return false;
-  bool ok = true;
-  const bool walked = walkFolder(source, [&](const WalkEntry& entry) {
-    const std::string from = source + "/" + entry.relative;
-    const std::string to = destination + "/" + entry.relative;
-    if (entry.isLink) {
-      fs::copy_symlink(from, to, error);
-    } else if (entry.isFolder) {
-      fs::create_directory(to, from, error);
-    } else if (entry.isFile) {
-      if (!copyRegularFile(entry.folder, entry.name, to)) {
-        error = std::make_error_code(std::errc::io_error);
-      }
-    } else {
-      error = std::make_error_code(std::errc::not_supported);
-    }
-    if (error) ok = false;
-    return ok;
-  });
-  return walked && ok;
+  struct stat status;
+  if (lstat(source.c_str(), &status) != 0) return false;
+  const OwnedFd to(open(dirName(destination).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!to.valid()) return false;
+  const std::string name = baseName(destination);
+  if (S_ISLNK(status.st_mode)) return copyLink(AT_FDCWD, source.c_str(), to.get(), name.c_str());
+  if (S_ISREG(status.st_mode)) return copyFileAt(AT_FDCWD, source.c_str(), to.get(), name.c_str());
+  return S_ISDIR(status.st_mode) && copyFolder(source, to.get(), name.c_str());
 }
 
 bool copy(const std::string& source, const std::string& destination, bool overwrite, void* logger) {

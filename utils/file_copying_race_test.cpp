@@ -1,69 +1,19 @@
-// The copy under an item that changes while it is copied. This program
-// stands in for the C library's open and openat (exported, so that the
-// standard library's opens come here too): the first time a file named
-// "victim" is opened after a case arms it, another process seems to replace
-// something on the way to it just before the open goes through. Whatever is
-// replaced, the copy holds what the walk looked at, or fails; it never holds
-// the file a link put in its place.
-#include <dlfcn.h>
-#include <fcntl.h>
+// The copy under an item that changes while it is copied (see
+// file_race_test_stand_ins.h). Whatever is replaced on the source side, the
+// copy holds what the walk looked at, or fails; it never holds the file a
+// link put in its place. Whatever is replaced on the destination side,
+// nothing of the copy lands where a link put in place of a folder it made
+// leads.
 #include <gtest/gtest.h>
-#include <stdarg.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "utils/file_race_test_stand_ins.h"
 #include "utils/file_utils.h"
 #include "utils/file_utils_test_fixture.h"
-
-namespace {
-
-std::function<void()> gBeforeVictimOpens;
-
-// Runs the armed change when `path` names the victim; returns the mode the
-// open was given.
-mode_t beforeOpening(const char* path, int flags, va_list arguments) {
-  const mode_t mode =
-      (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
-  const char* slash = std::strrchr(path, '/');
-  const char* name = slash != nullptr ? slash + 1 : path;
-  if (gBeforeVictimOpens && std::strcmp(name, "victim") == 0) {
-    const std::function<void()> change = std::move(gBeforeVictimOpens);
-    gBeforeVictimOpens = nullptr;
-    change();
-  }
-  return mode;
-}
-
-template <typename Function>
-Function realFunction(const char* name) {
-  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
-
-}  // namespace
-
-extern "C" __attribute__((visibility("default"))) int open(const char* path, int flags, ...) {
-  static const auto real = realFunction<int (*)(const char*, int, ...)>("open");
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = beforeOpening(path, flags, arguments);
-  va_end(arguments);
-  return real(path, flags, mode);
-}
-
-extern "C" __attribute__((visibility("default"))) int openat(int folder, const char* path,
-                                                             int flags, ...) {
-  static const auto real = realFunction<int (*)(int, const char*, int, ...)>("openat");
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = beforeOpening(path, flags, arguments);
-  va_end(arguments);
-  return real(folder, path, flags, mode);
-}
 
 namespace BriselUtils {
 namespace FileUtils {
@@ -119,6 +69,38 @@ TEST_F(FileUtilsTest, CopyNeverFollowsALinkPutInPlaceOfWhatItCopies) {
     fs::remove_all(at("deep"));
     fs::remove_all(at("tree"));
     fs::remove_all(at("lone"));
+  }
+}
+
+TEST_F(FileUtilsTest, CopyMakesEveryItemInTheFoldersItMade) {
+  struct Case {
+    const char* label;
+    std::string destination;  // below the root
+    std::string swapped;      // the folder the copy made, replaced by a link
+  };
+  const std::vector<Case> cases = {
+      {"a folder below the copy", "out", "out/victim"},
+      {"the copy's own folder", "dest/victim", "dest/victim"},
+  };
+  write("tree/victim/file", "public");
+  write("tree/victim/sub/deep", "public");
+  write("tree/top", "public");
+  for (const Case& c : cases) {
+    makeFolder("secret");
+    makeFolder("dest");
+    gAfterVictimFolderMade = [this, c] {
+      fs::rename(at(c.swapped), at("moved"));
+      fs::create_directory_symlink(at("secret"), at(c.swapped));
+    };
+    EXPECT_FALSE(
+        CopyFileFromSourceToDestination(at("tree"), at(c.destination), false, mLog.asArg()))
+        << c.label;
+    EXPECT_FALSE(gAfterVictimFolderMade) << c.label << ": the folder was never made";
+    EXPECT_TRUE(fs::is_empty(at("secret"))) << c.label;
+    EXPECT_FALSE(exists("out")) << c.label << ": the failed copy left its folder";
+    fs::remove_all(at("moved"));
+    fs::remove_all(at("secret"));
+    fs::remove_all(at("dest"));
   }
 }
 

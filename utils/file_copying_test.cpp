@@ -2,6 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "utils/file_utils.h"
 #include "utils/file_utils_test_fixture.h"
 
@@ -64,13 +68,14 @@ TEST_F(FileUtilsTest, CopyFileWithOverwriteReplacesAFileDestination) {
 }
 
 // A copy onto the source itself would delete it first and then find nothing
-// to copy; it changes nothing and fails instead.
+// to copy; it changes nothing and fails instead. The source is its own
+// directory entry, however its folder is reached, and a link given as
+// source is copied onto the entry it leads to.
 TEST_F(FileUtilsTest, CopyFileOntoItselfChangesNothing) {
   write("d/precious", "keep me");
-  ASSERT_EQ(link(at("d/precious").c_str(), at("d/hardlink").c_str()), 0);
-  fs::create_symlink(at("d/precious"), at("d/symlink"));
+  fs::create_directory_symlink(at("d"), at("dlink"));
   const Lines destinations = {at("d/./precious"), at("d//precious"), at("d/../d/precious"),
-                              at("d/hardlink"), at("d/symlink")};
+                              at("dlink/precious")};
   for (const std::string& destination : destinations) {
     for (bool overwrite : {true, false}) {
       mLog.clear();
@@ -81,6 +86,122 @@ TEST_F(FileUtilsTest, CopyFileOntoItselfChangesNothing) {
       EXPECT_EQ(mLog.messages(), Lines{"Error Failed to copy src file '" + at("d/precious") +
                                        "' to dst file '" + destination + "'."})
           << destination;
+    }
+  }
+}
+
+// Another name of the same file is not the source: a hard link or a
+// symbolic link to it is replaced by the copy with overwrite, and the
+// source stays as it is.
+TEST_F(FileUtilsTest, CopyFileWithOverwriteReplacesAnotherNameOfTheSource) {
+  write("d/precious", "keep me");
+  struct stat source;
+  ASSERT_EQ(stat(at("d/precious").c_str(), &source), 0);
+  for (const char* name : {"d/hardlink", "d/symlink"}) {
+    if (std::string(name) == "d/hardlink") {
+      ASSERT_EQ(link(at("d/precious").c_str(), at(name).c_str()), 0);
+    } else {
+      fs::create_symlink(at("d/precious"), at(name));
+    }
+    mLog.clear();
+    EXPECT_FALSE(CopyFileFromSourceToDestination(at("d/precious"), at(name), false, mLog.asArg()))
+        << name;
+    EXPECT_EQ(mLog.messages(), Lines{"Error Failed to copy src file '" + at("d/precious") +
+                                     "' to dst file '" + at(name) + "'."})
+        << name;
+    EXPECT_TRUE(CopyFileFromSourceToDestination(at("d/precious"), at(name), true, mLog.asArg()))
+        << name;
+    struct stat copy;
+    ASSERT_EQ(lstat(at(name).c_str(), &copy), 0) << name;
+    EXPECT_TRUE(S_ISREG(copy.st_mode)) << name;
+    EXPECT_NE(copy.st_ino, source.st_ino) << name;
+    EXPECT_EQ(read(name), "keep me") << name;
+    EXPECT_EQ(read("d/precious"), "keep me") << name;
+  }
+  // A link given as source is copied as a link: onto another name of the
+  // file it leads to, too.
+  fs::create_symlink(at("d/precious"), at("d/pointer"));
+  EXPECT_TRUE(CopyFileFromSourceToDestination(at("d/pointer"), at("d/hardlink"), true, nullptr));
+  EXPECT_EQ(fs::read_symlink(at("d/hardlink")), at("d/precious"));
+  EXPECT_EQ(read("d/precious"), "keep me");
+}
+
+// A file that says it is large but takes little disk (its holes were never
+// written) is copied with its holes: the copy takes as little.
+TEST_F(FileUtilsTest, CopyFileKeepsTheHolesOfASparseFile) {
+  constexpr off_t kApparent = 256 << 20;
+  write("sparse", "head");
+  {
+    std::fstream file(at("sparse"), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(kApparent / 2);
+    file << "middle";
+  }
+  ASSERT_EQ(truncate(at("sparse").c_str(), kApparent), 0);
+  struct stat source;
+  ASSERT_EQ(stat(at("sparse").c_str(), &source), 0);
+  if (source.st_blocks * 512 > (1 << 20)) GTEST_SKIP() << "this file system keeps no holes";
+
+  ASSERT_TRUE(CopyFileFromSourceToDestination(at("sparse"), at("copy"), false, nullptr));
+  struct stat copy;
+  ASSERT_EQ(stat(at("copy").c_str(), &copy), 0);
+  EXPECT_EQ(copy.st_size, kApparent);
+  EXPECT_LE(copy.st_blocks * 512, 1 << 20) << copy.st_blocks;
+  std::ifstream in(at("copy"), std::ios::binary);
+  char bytes[6] = {};
+  in.read(bytes, 4);
+  EXPECT_EQ(std::string(bytes, 4), "head");
+  in.seekg(kApparent / 2 - 1);
+  in.read(bytes, 6);
+  EXPECT_EQ(std::string(bytes, 6), std::string("\0middl", 6));
+  in.seekg(kApparent - 1);
+  EXPECT_EQ(in.get(), 0);
+}
+
+// A copy is owned by the copier: another user's set-user-ID program must
+// not become one of the copier's (root's, when an installer copies). The
+// set-id bits stay only where the copy keeps the owner (the group) too.
+TEST_F(FileUtilsTest, CopyKeepsSetIdBitsOnlyWithTheirOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool otherOwner;
+    mode_t copied;
+  };
+  const std::vector<Case> cases = {
+      {"other-setuid", 04755, true, 0755}, {"other-setgid", 02755, true, 0755},
+      {"other-both", 06750, true, 0750},   {"own-setuid", 04755, false, 04755},
+      {"own-both", 06711, false, 06711},   {"other-plain", 0640, true, 0640},
+  };
+  const ScopedUmask mask(022);
+  for (const Case& c : cases) {
+    write(std::string("files/") + c.name, "x");
+    makeFolder(std::string("folders/") + c.name);
+  }
+  for (const Case& c : cases) {
+    for (const std::string kind : {"files/", "folders/"}) {
+      const std::string item = at(kind + c.name);
+      if (c.otherOwner) {
+        ASSERT_EQ(chown(item.c_str(), kOtherUser, kOtherGroup), 0);
+      }
+      ASSERT_EQ(chmod(item.c_str(), c.mode), 0);
+    }
+  }
+  // Each folder on its own, and inside a copied tree.
+  ASSERT_TRUE(CopyFileFromSourceToDestination(at("folders"), at("tree"), false, nullptr));
+  for (const Case& c : cases) {
+    ASSERT_TRUE(CopyFileFromSourceToDestination(
+        at(std::string("files/") + c.name), at(std::string("copies/") + c.name), false, nullptr));
+    ASSERT_TRUE(CopyFileFromSourceToDestination(at(std::string("folders/") + c.name),
+                                                at(std::string("folder-copies/") + c.name), false,
+                                                nullptr));
+    for (const std::string copy : {"copies/", "folder-copies/", "tree/"}) {
+      struct stat st;
+      ASSERT_EQ(stat(at(copy + c.name).c_str(), &st), 0);
+      // A folder's mode is as the umask leaves it.
+      const mode_t expected = copy == "copies/" ? c.copied : c.copied & ~mode_t{022};
+      EXPECT_EQ(st.st_mode & 07777, expected) << copy << c.name;
+      EXPECT_EQ(st.st_uid, 0u) << copy << c.name;
     }
   }
 }
@@ -122,6 +243,61 @@ TEST_F(FileUtilsTest, CopyFolderCopiesLinksAsLinksAndKeepsModes) {
 
   ASSERT_EQ(mkfifo(at("tree/fifo").c_str(), 0644), 0);
   EXPECT_FALSE(CopyFileFromSourceToDestination(at("tree"), at("copy2"), false, nullptr));
+}
+
+// A folder the copier may not read would be left out: the copy fails with
+// its failure line, as it does for a file it cannot read, and leaves
+// nothing behind.
+TEST_F(FileUtilsTest, CopyFolderFailsOnAFolderItCannotRead) {
+  write("tree/a", "1");
+  write("tree/closed/secret", "2");
+  write("tree/z/b", "3");
+  ASSERT_TRUE(SetMode(at("tree/closed"), 0));
+  handToOtherUser();
+  const std::string result = asOrdinaryUser([this] {
+    const bool copied =
+        CopyFileFromSourceToDestination(at("tree"), at("copy"), false, mLog.asArg());
+    std::string text = copied ? "copied" : "failed";
+    for (const std::string& line : mLog.messages()) text += "|" + line;
+    return text + (exists("copy") ? "|left copy" : "");
+  });
+  SetMode(at("tree/closed"), 0755);
+  if (geteuid() != 0 && result == "copied") GTEST_SKIP() << "permissions do not bind this user";
+  EXPECT_EQ(result, "failed|Error Failed to copy src file '" + at("tree") + "' to dst file '" +
+                        at("copy") + "'.");
+}
+
+// Read-only folders are copied with their modes: each is made writable for
+// the copy, filled, and given its mode afterwards. A copy that fails
+// removes what it made, read-only folders included, so that it can be
+// tried again.
+TEST_F(FileUtilsTest, CopyFolderFillsReadOnlyFoldersAndAFailedCopyLeavesNothing) {
+  write("tree/ro/file", "1");
+  write("tree/ro/inner/deep", "2");
+  write("tree/z/b", "3");
+  ASSERT_EQ(mkfifo(at("tree/z/fifo").c_str(), 0644), 0);
+  for (const char* folder : {"tree/ro/inner", "tree/ro"}) ASSERT_TRUE(SetMode(at(folder), 0555));
+  handToOtherUser();
+  const std::string result = asOrdinaryUser([this] {
+    std::string text;
+    const ScopedUmask mask(022);
+    text += CopyFileFromSourceToDestination(at("tree"), at("copy"), false, nullptr) ? "copied"
+                                                                                    : "failed";
+    text += exists("copy") ? " left" : " clean";
+    unlink(at("tree/z/fifo").c_str());
+    text += CopyFileFromSourceToDestination(at("tree"), at("copy"), false, nullptr) ? " copied"
+                                                                                    : " failed";
+    struct stat st;
+    for (const char* folder : {"copy/ro", "copy/ro/inner"}) {
+      text += stat(at(folder).c_str(), &st) == 0 ? " " + std::to_string(st.st_mode & 07777)
+                                                 : " missing";
+    }
+    return text + " " + read("copy/ro/file") + read("copy/ro/inner/deep");
+  });
+  for (const char* folder : {"tree/ro", "tree/ro/inner", "copy/ro", "copy/ro/inner"}) {
+    chmod(at(folder).c_str(), 0755);
+  }
+  EXPECT_EQ(result, "failed clean copied 365 365 12");  // 365 is 0555
 }
 
 }  // namespace

@@ -15,14 +15,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string_view>
-#include <system_error>
 
 #include "utils/child_process.h"
 #include "utils/file_reading.h"
 #include "utils/file_utils_internal.h"
+#include "utils/file_walking.h"
 #include "utils/logging.h"
 #include "utils/no_throw.h"
 #include "utils/string_utils.h"
@@ -37,8 +36,6 @@ constexpr const char* kDirectoryNotPresent = "Directory to open not present at l
 constexpr const char* kHiddenListName = ".hidden";
 constexpr const char* kOpenerEnvVar = "BRISEL_FILEUTILS_OPENER";
 constexpr const char* kDefaultOpener = "xdg-open";
-
-namespace fs = std::filesystem;
 
 }  // namespace
 
@@ -96,6 +93,33 @@ bool realPath(const std::string& path, std::string& out) {
   if (resolved == nullptr) return false;
   out = resolved.get();
   return true;
+}
+
+bool writeAll(int fd, const char* bytes, size_t count) {
+  while (count > 0) {
+    const ssize_t n = ::write(fd, bytes, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+mode_t keptSetIdBits(const struct stat& original, const struct stat& made) {
+  mode_t bits = 0;
+  if ((original.st_mode & S_ISUID) != 0 && original.st_uid == made.st_uid) bits |= S_ISUID;
+  if ((original.st_mode & S_ISGID) != 0 && original.st_gid == made.st_gid) bits |= S_ISGID;
+  return bits;
+}
+
+void OwnedFd::reset(int fd) {
+  if (mFd >= 0) {
+    const int saved = errno;
+    ::close(mFd);
+    errno = saved;
+  }
+  mFd = fd;
 }
 
 std::string homeFolderOf(const std::string& user) {
@@ -274,20 +298,44 @@ std::string fileUrlOf(const std::string& path) {
   return url;
 }
 
-// One folder whose parent exists, as CreateDirectoryAtPath makes each.
-bool makeOneFolder(const std::string& path, bool setPermissions) {
-  if (::mkdir(path.c_str(), 0775) != 0) return false;
-  if (!setPermissions) return true;
-  if (::chmod(path.c_str(), 0775) != 0) {
-    ::rmdir(path.c_str());
-    return false;
-  }
-  struct stat parentStatus;
-  if (::lstat(dirName(path).c_str(), &parentStatus) == 0 && !S_ISLNK(parentStatus.st_mode)) {
-    // Ownership is best effort: only a privileged process may give it away.
-    if (::chown(path.c_str(), parentStatus.st_uid, parentStatus.st_gid) != 0) {
+// Makes the folder `name` in the folder open as `parent`, as
+// CreateDirectoryAtPath makes each, and then holds the new folder in
+// `parent`, for the next level. Its mode and owner are set through the
+// descriptor of what was made: by path, the owner of the parent could have
+// put a link in its place first and had the mode and owner of the file it
+// names changed. The parent's owner is given only when the parent was not
+// reached through a symbolic link.
+bool makeOneFolder(OwnedFd& parent, const std::string& name, bool parentIsNoLink,
+                   bool setPermissions) {
+  if (::mkdirat(parent.get(), name.c_str(), 0775) != 0) return false;
+  OwnedFd made(
+      ::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!made.valid()) return false;
+  if (setPermissions) {
+    if (::fchmod(made.get(), 0775) != 0) {
+      ::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR);
+      return false;
+    }
+    struct stat parentStatus;
+    if (parentIsNoLink && ::fstat(parent.get(), &parentStatus) == 0) {
+      // Ownership is best effort: only a privileged process may give it away.
+      if (::fchown(made.get(), parentStatus.st_uid, parentStatus.st_gid) != 0) {
+      }
     }
   }
+  parent.reset(made.release());
+  return true;
+}
+
+// The existing folder at `path` below which the missing ones are made,
+// open, and whether `path` names it without a symbolic link at its end.
+bool openExistingParent(const std::string& path, OwnedFd& folder, bool& isNoLink) {
+  folder.reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat opened;
+  struct stat named;
+  if (!folder.valid() || ::fstat(folder.get(), &opened) != 0) return false;
+  isNoLink = ::lstat(path.c_str(), &named) == 0 && !S_ISLNK(named.st_mode) &&
+             named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
   return true;
 }
 
@@ -459,8 +507,15 @@ bool CreateDirectoryAtPath(const std::string& path, bool setPermissions, void* /
       }
       missing.push_back(std::move(parent));
     }
+    // Each level is made in the one made before it, held open: by path, a
+    // folder just made (and perhaps given to another user) could be a link
+    // by the time the next is made in it.
+    OwnedFd parent;
+    bool parentIsNoLink = false;
+    if (!openExistingParent(dirName(missing.back()), parent, parentIsNoLink)) return false;
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-      if (!makeOneFolder(*it, setPermissions)) return false;
+      if (!makeOneFolder(parent, baseName(*it), parentIsNoLink, setPermissions)) return false;
+      parentIsNoLink = true;
     }
     return true;
   });
@@ -474,17 +529,12 @@ bool DeleteDirectoryAtPath(const std::string& path, bool recursive, void* logger
       listFolder(path, names);
       if (!names.empty()) return false;
     }
-    std::error_code error;
+    // Through the walk's descriptors, so that a link put in place of a
+    // folder on the way is removed itself, and nothing below it. A removal
+    // of nothing is a failure to the callers.
     struct stat st;
-    // remove_all reports success for a missing item; a removal of nothing is a
-    // failure to the callers.
-    if (::lstat(path.c_str(), &st) != 0) {
-      error.assign(errno, std::generic_category());
-    } else {
-      fs::remove_all(fs::path(path), error);
-    }
-    if (error) {
-      std::string description = error.message();
+    if (::lstat(path.c_str(), &st) != 0 || !removeTreeAt(AT_FDCWD, path.c_str(), false)) {
+      const std::string description = std::strerror(errno);
       LogLine(logger, 40, kComponent, "Failed to remove file. Error: %s", description.c_str());
       return false;
     }

@@ -82,12 +82,18 @@ bool isPathANetworkDrive(const std::string& path);
 // Creates the folder and any missing parents (mode 0775, subject to the
 // umask). True when a folder already exists; false when a non-folder does or a
 // step fails. With setPermissions every created folder is chmod'ed to 0775 and
-// given its parent's owner and group.
+// given its parent's owner and group (the first one only when its parent is
+// not named through a symbolic link). Each folder is made in the one made
+// before it and changed through its own descriptor: a link put in place of
+// a new folder fails the call, and nothing it leads to is changed.
 bool CreateDirectoryAtPath(const std::string& path, bool setPermissions, void* logger);
 
 // Removes the item at path with everything under it; without `recursive` a
 // folder that has entries is left alone and false is returned (no log).
-// Failure logs at 40; success logs at 30 when logSuccess.
+// Symbolic links are removed, never followed. Anything that cannot be
+// removed, a folder that cannot be read included, fails the call.
+// Failure logs at 40 with the system's text of the error; success logs at
+// 30 when logSuccess.
 bool DeleteDirectoryAtPath(const std::string& path, bool recursive, void* logger, bool logSuccess);
 
 // True when nothing exists at path or remove() succeeds.
@@ -96,12 +102,22 @@ bool DeleteFileAtPath(const std::string& path);
 // rename(from, to); on failure logs at 50 with errno and its text, false.
 bool RenamePathToPath(const std::string& from, const std::string& to, void* logger);
 
-// Copies a file, or a folder with its contents (links copied as links),
-// creating the destination's parent. Fails (log at 50) when the destination
-// exists, unless `overwrite` and the source is a file, in which case the old
-// destination is deleted first. A copy onto the source itself (under another
-// name, or a hard link of it) and a folder copy into the folder or below it
-// fail (log at 50) before anything is deleted or made.
+// Copies a file, or a folder with its contents (links copied as links, holes
+// of sparse files kept as holes), creating the destination's parent. Fails
+// (log at 50) when the destination exists, unless `overwrite` and the source
+// is a file, in which case the old destination is deleted first. A copy onto
+// the source's own directory entry (its name in its folder, however the
+// folder is reached), onto the entry a link given as source leads to, and a
+// folder copy into the folder or below it fail (log at 50) before anything
+// is deleted or made; another name of the same file (a hard link, a link to
+// it) is replaced like any destination.
+// Modes are kept (a folder's as the umask leaves it), but a set-user-ID
+// (set-group-ID) bit only where the copy's owner (group) is the source's.
+// Every item is made relative to the destination folder the copy made and
+// opened itself, never through a link put in its place. Each folder is
+// filled before it gets its mode, so read-only folders are copied. Anything
+// that cannot be copied fails the copy (log at 50), a folder the process
+// may not read included; a folder copy that fails removes what it made.
 bool CopyFileFromSourceToDestination(const std::string& source, const std::string& destination,
                                      bool overwrite, void* logger);
 
@@ -132,7 +148,8 @@ bool FlushFileBuffers(const std::string& path);
 
 // Appends the full paths of the folder's entries (files only, top level only,
 // without `recursive`; every entry at every depth with it) to `paths`, which
-// is not cleared. Symlinked folders are not descended. Always true.
+// is not cleared. Symlinked folders are not descended; a folder below that
+// cannot be read is listed without its contents. Always true.
 bool GetFilePathsAtPath(const std::string& path, std::vector<std::string>& paths, bool recursive,
                         void* logger);
 
@@ -144,9 +161,12 @@ bool GetFilePathsWithExtensionAtPath(const std::string& path, const std::string&
 
 // Replaces the file at path by exactly `content`'s bytes, atomically: the
 // bytes go to a temporary file in the same folder that is renamed over the
-// path. The new file keeps the old one's mode (and owner and group where the
-// process may give them); a file that did not exist gets the usual mode. On
-// failure (or an empty path) false and the old file is untouched.
+// path, all through one descriptor of that folder. The new file keeps the old
+// one's mode (and owner and group where the process may give them), its
+// set-user-ID (set-group-ID) bit only where it kept the owner (group); a file
+// that did not exist, or a symbolic link at the path, gives way to a file of
+// the usual mode. On failure (or an empty path, or one ending in "/") false
+// and the old file is untouched.
 bool CreateFileWithContentAtPath(const std::string& path, const std::string& content, void* logger);
 
 // out = the file's text in UTF-8; a file that is not valid UTF-8 but starts

@@ -3,6 +3,9 @@
 #ifndef TESSALY_UTILS_FILE_UTILS_INTERNAL_H_
 #define TESSALY_UTILS_FILE_UTILS_INTERNAL_H_
 
+#include <sys/stat.h>
+
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,41 @@ std::string homeFolderOf(const std::string& user);
 // a failure to allocate propagates to that function's failure result instead
 // of standing for a path as an empty text.
 std::string standardizedPath(const std::string& path);
+
+// Writes all `count` bytes to `fd`, going on after short writes and
+// interruptions; false when a write fails.
+bool writeAll(int fd, const char* bytes, size_t count);
+
+// The set-user-ID and set-group-ID bits of `original`'s mode that an item
+// made from it, owned as `made` is, may carry: set-user-ID only where the
+// owner is the same, set-group-ID only where the group is. Another user's
+// set-id bits never reach an item the caller owns.
+mode_t keptSetIdBits(const struct stat& original, const struct stat& made);
+
+// A descriptor closed when the object goes (errno kept as it was).
+class OwnedFd {
+ public:
+  explicit OwnedFd(int fd = -1) : mFd(fd) {}
+  ~OwnedFd() { reset(); }
+  OwnedFd(OwnedFd&& other) noexcept : mFd(other.release()) {}
+  OwnedFd(const OwnedFd&) = delete;
+  OwnedFd& operator=(const OwnedFd&) = delete;
+  OwnedFd& operator=(OwnedFd&&) = delete;
+
+  int get() const { return mFd; }
+  bool valid() const { return mFd >= 0; }
+  // Closes the descriptor held so far and holds `fd`.
+  void reset(int fd = -1);
+  // Hands the descriptor over; the object then holds none.
+  int release() {
+    const int fd = mFd;
+    mFd = -1;
+    return fd;
+  }
+
+ private:
+  int mFd;
+};
 
 }  // namespace FileUtils
 }  // namespace BriselUtils

@@ -3,15 +3,18 @@
 #ifndef TESSALY_UTILS_FILE_UTILS_TEST_FIXTURE_H_
 #define TESSALY_UTILS_FILE_UTILS_TEST_FIXTURE_H_
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -59,6 +62,11 @@ class ScopedUmask {
   mode_t mOld;
 };
 
+// The second user that tests run as when they run as root.
+constexpr uid_t kOtherUser = 65534;
+constexpr gid_t kOtherGroup = 65534;
+constexpr const char* kNeedsRoot = "needs root to act as a second user (uid 65534)";
+
 // Each test gets a fresh folder under /tmp, removed afterwards.
 class FileUtilsTest : public ::testing::Test {
  protected:
@@ -104,6 +112,54 @@ class FileUtilsTest : public ::testing::Test {
     }
     std::sort(out.begin(), out.end());
     return out;
+  }
+
+  // As root, gives the test's folder and everything in it to kOtherUser,
+  // for asOrdinaryUser; as anyone else, does nothing.
+  void handToOtherUser() {
+    if (geteuid() != 0) return;
+    for (const auto& entry : fs::recursive_directory_iterator(mRoot)) {
+      EXPECT_EQ(lchown(entry.path().c_str(), kOtherUser, kOtherGroup), 0) << entry.path();
+    }
+    EXPECT_EQ(chown(mRoot.c_str(), kOtherUser, kOtherGroup), 0);
+  }
+
+  // Runs `body` as a user whom permissions bind and returns its text: as
+  // root, in a child process switched to kOtherUser; as anyone else, here.
+  // The child reports only through the text (a check in it would not
+  // reach the test).
+  std::string asOrdinaryUser(const std::function<std::string()>& body) {
+    if (geteuid() != 0) return body();
+    int fds[2];
+    if (pipe(fds) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+      close(fds[0]);
+      std::string text = "could not switch to the second user";
+      if (setgroups(0, nullptr) == 0 && setgid(kOtherGroup) == 0 && setuid(kOtherUser) == 0) {
+        text = body();
+      }
+      const char* bytes = text.data();
+      size_t left = text.size();
+      while (left > 0) {
+        const ssize_t n = ::write(fds[1], bytes, left);
+        if (n <= 0) break;
+        bytes += n;
+        left -= static_cast<size_t>(n);
+      }
+      _exit(0);
+    }
+    close(fds[1]);
+    std::string text;
+    char chunk[4096];
+    ssize_t n = 0;
+    while ((n = ::read(fds[0], chunk, sizeof chunk)) > 0)
+      text.append(chunk, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child did not end well";
+    return text;
   }
 
   std::string mRoot;

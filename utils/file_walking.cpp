@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "utils/file_utils.h"
+#include "utils/file_utils_internal.h"
 #include "utils/no_throw.h"
 
 namespace BriselUtils {
@@ -20,13 +21,18 @@ namespace {
 struct OpenFolder {
   DIR* dir;
   std::string relative;
+  // Its name in the folder below which it lies (empty for the walked one).
+  std::string name;
 };
 
-// The folders open on the way down; closed however the walk ends.
+// The folders open on the way down; closed however the walk ends, with the
+// errno of the failure kept for the caller.
 struct OpenFolders {
   std::vector<OpenFolder> stack;
   ~OpenFolders() {
+    const int saved = errno;
     for (const OpenFolder& folder : stack) closedir(folder.dir);
+    errno = saved;
   }
 };
 
@@ -41,22 +47,43 @@ bool describe(int dirFd, const char* name, WalkEntry& entry) {
   return true;
 }
 
+// Hands the visitor's `leave` the folder on top of the stack, whose every
+// entry has been visited.
+bool leaveFolder(const OpenFolders& open, const WalkVisitor& visitor, WalkEntry& entry) {
+  if (!visitor.leave || open.stack.size() < 2) return true;
+  const OpenFolder& left = open.stack.back();
+  entry.relative = left.relative;
+  entry.isFolder = true;
+  entry.isLink = false;
+  entry.isFile = false;
+  entry.folder = dirfd(open.stack[open.stack.size() - 2].dir);
+  entry.name = left.name.c_str();
+  return visitor.leave(entry, dirfd(left.dir));
+}
+
 // With descriptors relative to the open folder, so that no path grows past
 // what the system takes; the standard library's directory iterators end the
 // process when an allocation fails inside them.
-bool walk(const std::string& folder, const std::function<bool(const WalkEntry&)>& visit) {
+bool walk(int folder, const WalkVisitor& visitor) {
   OpenFolders open;
   open.stack.reserve(16);
-  DIR* top = opendir(folder.c_str());
-  if (top == nullptr) return false;
-  open.stack.push_back({top, std::string()});
+  const int topFd = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  if (topFd < 0) return false;
+  DIR* top = fdopendir(topFd);
+  if (top == nullptr) {
+    close(topFd);
+    return false;
+  }
+  // The duplicate shares the caller's position in the folder.
+  rewinddir(top);
+  open.stack.push_back({top, std::string(), std::string()});
   WalkEntry entry;
   while (!open.stack.empty()) {
     OpenFolder& current = open.stack.back();
     errno = 0;
     const dirent* found = readdir(current.dir);
     if (found == nullptr) {
-      if (errno != 0) return false;
+      if (errno != 0 || !leaveFolder(open, visitor, entry)) return false;
       closedir(current.dir);
       open.stack.pop_back();
       continue;
@@ -71,12 +98,18 @@ bool walk(const std::string& folder, const std::function<bool(const WalkEntry&)>
     entry.relative = current.relative.empty() ? name : current.relative + "/" + name;
     entry.folder = dirFd;
     entry.name = name;
-    if (!visit(entry) || !entry.isFolder || entry.isLink) continue;
-    if (open.stack.size() > kMaxWalkDepth) return false;
+    const WalkStep step = visitor.visit(entry);
+    if (step == WalkStep::kStop) return false;
+    if (step == WalkStep::kSkipContents || !entry.isFolder || entry.isLink) continue;
+    if (open.stack.size() > kMaxWalkDepth) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
     const int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-      // A folder the process may not read is left out, not a failure.
-      if (errno == EACCES) continue;
+      // What an unreadable folder holds would be left out: only a caller
+      // whose result cannot tell goes on without it.
+      if (errno == EACCES && visitor.skipUnreadable) continue;
       return false;
     }
     DIR* below = fdopendir(fd);
@@ -85,7 +118,7 @@ bool walk(const std::string& folder, const std::function<bool(const WalkEntry&)>
       return false;
     }
     try {
-      open.stack.push_back({below, entry.relative});
+      open.stack.push_back({below, entry.relative, name});
     } catch (...) {
       closedir(below);
       throw;
@@ -94,21 +127,77 @@ bool walk(const std::string& folder, const std::function<bool(const WalkEntry&)>
   return true;
 }
 
+// Removes the folder `name` of `folder` when it is empty (kSkipContents),
+// or tells that its entries must go first (kContinue); kStop on a failure.
+WalkStep removeIfEmpty(int folder, const char* name, bool makeWritable) {
+  // A folder of the caller's own that it made read-only.
+  if (makeWritable && fchmodat(folder, name, S_IRWXU, AT_SYMLINK_NOFOLLOW) != 0) {
+    return WalkStep::kStop;
+  }
+  if (unlinkat(folder, name, AT_REMOVEDIR) == 0) return WalkStep::kSkipContents;
+  return errno == ENOTEMPTY || errno == EEXIST ? WalkStep::kContinue : WalkStep::kStop;
+}
+
+bool removeTree(int folder, const char* name, bool makeWritable) {
+  // Anything but a folder goes with its name; a folder refuses unlink.
+  if (unlinkat(folder, name, 0) == 0) return true;
+  const int unlinkError = errno;
+  if (unlinkError != EISDIR && unlinkError != EPERM) return false;
+  const WalkStep top = removeIfEmpty(folder, name, makeWritable);
+  if (top == WalkStep::kStop && errno == ENOTDIR) errno = unlinkError;
+  if (top != WalkStep::kContinue) return top == WalkStep::kSkipContents;
+  const OwnedFd walked(openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!walked.valid()) return false;
+  WalkVisitor visitor;
+  visitor.visit = [&](const WalkEntry& entry) {
+    if (!entry.isFolder || entry.isLink) {
+      return unlinkat(entry.folder, entry.name, 0) == 0 ? WalkStep::kContinue : WalkStep::kStop;
+    }
+    return removeIfEmpty(entry.folder, entry.name, makeWritable);
+  };
+  visitor.leave = [](const WalkEntry& entry, int) {
+    return unlinkat(entry.folder, entry.name, AT_REMOVEDIR) == 0;
+  };
+  return walk(walked.get(), visitor) && unlinkat(folder, name, AT_REMOVEDIR) == 0;
+}
+
 }  // namespace
 
-bool walkFolder(const std::string& folder, const std::function<bool(const WalkEntry&)>& visit) {
-  return noThrow(false, [&] { return walk(folder, visit); });
+bool walkFolderAt(int folder, const WalkVisitor& visitor) {
+  return noThrow(false, [&] { return walk(folder, visitor); });
 }
+
+bool walkFolder(const std::string& folder, const WalkVisitor& visitor) {
+  const OwnedFd top(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return top.valid() && walkFolderAt(top.get(), visitor);
+}
+
+bool removeTreeAt(int folder, const char* name, bool makeWritable) {
+  return noThrow(false, [&] { return removeTree(folder, name, makeWritable); });
+}
+
+namespace {
+
+// The listings' result is true whatever the walk meets (their contract
+// fixes it): an unreadable folder below lists itself, not what it holds.
+WalkVisitor listingVisitor(std::function<WalkStep(const WalkEntry&)> visit) {
+  WalkVisitor visitor;
+  visitor.visit = std::move(visit);
+  visitor.skipUnreadable = true;
+  return visitor;
+}
+
+}  // namespace
 
 bool GetFilePathsAtPath(const std::string& path, std::vector<std::string>& paths, bool recursive,
                         void* logger) {
   noThrow(false, [&] {
-    return walkFolder(path, [&](const WalkEntry& entry) {
-      if (!recursive && entry.isFolder) return false;
-      std::string full = path;
-      if (AppendPath(full, entry.relative, logger)) paths.push_back(full);
-      return true;
-    });
+    return walkFolder(path, listingVisitor([&](const WalkEntry& entry) {
+                        if (!recursive && entry.isFolder) return WalkStep::kSkipContents;
+                        std::string full = path;
+                        if (AppendPath(full, entry.relative, logger)) paths.push_back(full);
+                        return WalkStep::kContinue;
+                      }));
   });
   return true;
 }
@@ -119,16 +208,17 @@ bool GetFilePathsWithExtensionAtPath(const std::string& path, const std::string&
   noThrow(false, [&] {
     const std::string suffix =
         !extension.empty() && extension[0] == '.' ? extension : "." + extension;
-    return walkFolder(path, [&](const WalkEntry& entry) {
-      if (!recursive && entry.isFolder) return false;
-      const std::string& relative = entry.relative;
-      if (relative.size() > suffix.size() &&
-          relative.compare(relative.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        std::string full = path;
-        if (AppendPath(full, relative, logger)) paths.push_back(full);
-      }
-      return true;
-    });
+    return walkFolder(
+        path, listingVisitor([&](const WalkEntry& entry) {
+          if (!recursive && entry.isFolder) return WalkStep::kSkipContents;
+          const std::string& relative = entry.relative;
+          if (relative.size() > suffix.size() &&
+              relative.compare(relative.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            std::string full = path;
+            if (AppendPath(full, relative, logger)) paths.push_back(full);
+          }
+          return WalkStep::kContinue;
+        }));
   });
   return true;
 }

@@ -1,6 +1,9 @@
 // The one walk over a folder tree that the file toolkit makes: iterative, so
 // that no tree is deep enough to exhaust the stack, and never through a
-// symbolic link, so that no link makes it endless.
+// symbolic link, so that no link makes it endless. The walk holds each
+// folder on the way down open and hands its visitor entries relative to
+// those descriptors, so that what the visitor acts on is what the walk
+// looked at, whatever is renamed or replaced by path meanwhile.
 #ifndef TESSALY_UTILS_FILE_WALKING_H_
 #define TESSALY_UTILS_FILE_WALKING_H_
 
@@ -33,12 +36,46 @@ struct WalkEntry {
   const char* name = nullptr;
 };
 
-// Visits every entry below `folder` depth first, in directory order; `visit`
-// returns whether to go on below a folder it is given (true also for other
-// entries). Entries the process may not read are left out. False when the
-// folder cannot be walked or the walk breaks off on an error, or would go
-// deeper than kMaxWalkDepth folders.
-bool walkFolder(const std::string& folder, const std::function<bool(const WalkEntry&)>& visit);
+// What the walk does after the visitor has seen an entry.
+enum class WalkStep {
+  kContinue,      // go on; below a folder (not a link to one), go below it
+  kSkipContents,  // go on, but not below this folder
+  kStop,          // end the walk: walkFolder returns false
+};
+
+struct WalkVisitor {
+  // Called for every entry, depth first, in directory order.
+  std::function<WalkStep(const WalkEntry&)> visit;
+  // When set, called once every entry below a folder the walk went below
+  // has been visited: with that folder's entry again (as `visit` had it)
+  // and a descriptor of the folder as it was walked. False ends the walk
+  // (walkFolder returns false). Every folder that `visit` let the walk go
+  // below is either left this way or the walk fails.
+  std::function<bool(const WalkEntry&, int walked)> leave;
+  // A folder below that the process may not read fails the walk: what it
+  // holds would be left out. With this set it is visited but not gone
+  // below, for a caller whose result cannot tell.
+  bool skipUnreadable = false;
+};
+
+// Walks every entry below `folder`. False when the folder cannot be walked,
+// the walk breaks off on an error or by the visitor, or would go deeper than
+// kMaxWalkDepth folders; errno then tells why (as the visitor left it when
+// it ended the walk).
+bool walkFolder(const std::string& folder, const WalkVisitor& visitor);
+
+// As walkFolder, below the folder open as `folder` (the caller keeps and
+// closes that descriptor).
+bool walkFolderAt(int folder, const WalkVisitor& visitor);
+
+// Removes the entry `name` of the folder open as `folder` (AT_FDCWD: `name`
+// is a path) with everything below it, through the walk: a symbolic link is
+// removed itself, never followed. With `makeWritable` each folder is made
+// writable for its owner before its entries are removed (for a tree the
+// caller made, whose folders may have been given read-only modes). False,
+// errno set, when something could not be removed (also a folder that
+// cannot be read); what could be removed is gone.
+bool removeTreeAt(int folder, const char* name, bool makeWritable);
 
 }  // namespace FileUtils
 }  // namespace BriselUtils

@@ -43,6 +43,28 @@ TEST_F(FileUtilsListingTest, GetFilePathsAtPathListsTopFilesOrEverything) {
   EXPECT_TRUE(mLog.lines().empty());
 }
 
+// A listing's result is true whatever it meets: a folder below that cannot
+// be read lists itself, not what it holds, and the rest is still listed.
+TEST_F(FileUtilsListingTest, GetFilePathsAtPathListsPastAFolderItCannotRead) {
+  write("closed/inside.txt", "");
+  write("z/after.txt", "");
+  ASSERT_TRUE(SetMode(at("closed"), 0));
+  handToOtherUser();
+  const std::string result = asOrdinaryUser([this] {
+    Lines paths;
+    std::string text = GetFilePathsAtPath(mRoot, paths, true, nullptr) ? "true" : "false";
+    for (const std::string& path : relativeSorted(paths)) text += " " + path;
+    return text;
+  });
+  SetMode(at("closed"), 0755);
+  if (geteuid() != 0 && result.find("inside.txt") != std::string::npos) {
+    GTEST_SKIP() << "permissions do not bind this user";
+  }
+  EXPECT_EQ(result,
+            "true .hidden.txt a.txt closed link sub sub/b.txt sub/deep sub/deep/c.txt z "
+            "z/after.txt");
+}
+
 // Each folder on the way down holds a descriptor: a chain of folders deeper
 // than the bound fails the walk (and a copy through it) instead of taking
 // them all.
@@ -58,8 +80,9 @@ TEST_F(FileUtilsListingTest, WalkDepthIsBounded) {
     for (size_t i = 0; i < c.depth; ++i) chain += "/d";
     fs::create_directories(at(chain));
     size_t entries = 0;
-    EXPECT_EQ(walkFolder(top, [&](const WalkEntry&) { return ++entries, true; }), c.walks)
-        << c.depth;
+    WalkVisitor counting;
+    counting.visit = [&](const WalkEntry&) { return ++entries, WalkStep::kContinue; };
+    EXPECT_EQ(walkFolder(top, counting), c.walks) << c.depth;
     EXPECT_LE(entries, kMaxWalkDepth + 1) << c.depth;
     EXPECT_EQ(
         CopyFileFromSourceToDestination(top, at("copy" + std::to_string(c.depth)), false, nullptr),

@@ -16,17 +16,6 @@ namespace BriselUtils {
 namespace FileUtils {
 namespace {
 
-bool writeAllBytes(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 uint64_t randomTag() {
   uint64_t tag = 0;
   if (getrandom(&tag, sizeof tag, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof tag)) {
@@ -36,19 +25,19 @@ uint64_t randomTag() {
   return tag;
 }
 
-// Creates a new, unique file beside `path` with `mode` (before the umask);
-// returns its descriptor or -1.
-int createSiblingTemp(const std::string& path, mode_t mode, std::string& tempPath) {
-  std::string folder = dirName(path);
-  std::string stem = baseName(path).substr(0, 64);
+// Creates a new, unique file in the folder open as `folder`, named after
+// `name`, with `mode` (before the umask); returns its descriptor or -1.
+int createSiblingTemp(int folder, const std::string& name, mode_t mode, std::string& tempName) {
+  const std::string stem = name.substr(0, 64);
   for (int attempt = 0; attempt < 64; ++attempt) {
     char tag[17];
     std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(randomTag()));
-    std::string candidate = folder + "/." + stem + "." + tag + ".tmp";
-    int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    std::string candidate = "." + stem + "." + tag + ".tmp";
+    int fd = openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    mode);
     if (fd >= 0) {
       // Handed over without an allocation, which could fail and strand the file.
-      tempPath.swap(candidate);
+      tempName.swap(candidate);
       return fd;
     }
     if (errno != EEXIST) return -1;
@@ -58,44 +47,60 @@ int createSiblingTemp(const std::string& path, mode_t mode, std::string& tempPat
 
 // The replacement of an existing file takes its mode, and its owner and
 // group where the process may give them; the mode is set before any byte is
-// written, so a private file's content is never readable by others. A new
-// file gets the mode a plain create gives (0666 before the umask).
-int createReplacement(const std::string& path, std::string& tempPath) {
+// written, so a private file's content is never readable by others. Its
+// set-id bits stay only where its owner (group) did: a file the process
+// could not give back to its owner is the process's own. They are left in
+// `setIdBits` to be set once the bytes are in (a write by an unprivileged
+// process clears them). A new file, and the file that replaces a symbolic
+// link, gets the mode a plain create gives (0666 before the umask): the mode
+// of whatever a link names is not the old file's.
+int createReplacement(int folder, const std::string& name, std::string& tempName, mode_t& mode,
+                      mode_t& setIdBits) {
   struct stat old;
-  const bool replacing = stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-  const int fd = createSiblingTemp(path, replacing ? 0600 : 0666, tempPath);
+  const bool replacing =
+      fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+  setIdBits = 0;
+  const int fd = createSiblingTemp(folder, name, replacing ? 0600 : 0666, tempName);
   if (fd < 0 || !replacing) return fd;
   // Giving the file away is a privilege; failing to is no reason to stop.
   if (fchown(fd, old.st_uid, old.st_gid) != 0) {
   }
-  if (fchmod(fd, old.st_mode & 07777) != 0) {
+  struct stat made;
+  mode = old.st_mode & 01777;
+  if (fstat(fd, &made) != 0 || fchmod(fd, mode) != 0) {
     close(fd);
-    unlink(tempPath.c_str());
+    unlinkat(folder, tempName.c_str(), 0);
     return -1;
   }
+  setIdBits = keptSetIdBits(old, made);
   return fd;
 }
 
+// Every step after the folder is found goes through its descriptor: by
+// path, the folder could be another one by the time the file is renamed
+// into it (or removed from it after a failure).
 bool writeFile(const std::string& path, const std::string& content) {
-  if (path.empty()) return false;
+  // A path that ends in "/" names no file.
+  if (path.empty() || path.back() == '/') return false;
   // Everything that allocates comes before the auxiliary file exists.
-  const std::string folderPath = dirName(path);
-  std::string tempPath;
-  int fd = createReplacement(path, tempPath);
+  const std::string name = baseName(path);
+  const OwnedFd folder(open(dirName(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) return false;
+  std::string tempName;
+  mode_t mode = 0;
+  mode_t setIdBits = 0;
+  int fd = createReplacement(folder.get(), name, tempName, mode, setIdBits);
   if (fd < 0) return false;
-  bool ok = writeAllBytes(fd, content) && fsync(fd) == 0;
+  bool ok = writeAll(fd, content.data(), content.size()) &&
+            (setIdBits == 0 || fchmod(fd, mode | setIdBits) == 0) && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
-  ok = ok && rename(tempPath.c_str(), path.c_str()) == 0;
+  ok = ok && renameat(folder.get(), tempName.c_str(), folder.get(), name.c_str()) == 0;
   if (!ok) {
-    unlink(tempPath.c_str());
+    unlinkat(folder.get(), tempName.c_str(), 0);
     return false;
   }
   // The rename itself survives a crash only once the folder is synced.
-  int folder = open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    fsync(folder);
-    close(folder);
-  }
+  fsync(folder.get());
   return true;
 }
 

@@ -1,0 +1,83 @@
+// Making and removing folders under items that change meanwhile (see
+// file_race_test_stand_ins.h): a link put in place of a folder just made,
+// or of a folder on the way down, never has the file or folder it leads to
+// changed, filled or emptied.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "utils/file_race_test_stand_ins.h"
+#include "utils/file_utils.h"
+#include "utils/file_utils_test_fixture.h"
+
+namespace BriselUtils {
+namespace FileUtils {
+namespace {
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+// The folder made with permissions is handed to the owner of its parent,
+// who can put a link in its place at once: its mode and owner are set on
+// the folder that was made, and the next level is made in it, or nothing
+// more is done.
+TEST_F(FileUtilsTest, CreateDirectoryAtPathChangesOnlyTheFoldersItMade) {
+  struct Case {
+    const char* label;
+    std::string path;    // below the root
+    std::string target;  // what the link put in place of shared/victim names
+  };
+  const std::vector<Case> cases = {
+      {"the folder asked for", "shared/victim", "private"},
+      {"a folder on the way", "shared/victim/inner", "elsewhere"},
+  };
+  for (const Case& c : cases) {
+    write("private", "secret");
+    ASSERT_TRUE(SetMode(at("private"), 0600));
+    makeFolder("elsewhere");
+    makeFolder("shared");
+    // As root, the parent's owner is another user, to whom the new folders go.
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown(at("shared").c_str(), kOtherUser, kOtherGroup), 0);
+    }
+    gAfterVictimFolderMade = [this, c] {
+      fs::remove(at("shared/victim"));
+      fs::create_symlink(at(c.target), at("shared/victim"));
+    };
+    EXPECT_FALSE(CreateDirectoryAtPath(at(c.path), true, nullptr)) << c.label;
+    EXPECT_FALSE(gAfterVictimFolderMade) << c.label << ": the folder was never made";
+    struct stat st;
+    ASSERT_EQ(stat(at("private").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << c.label;
+    EXPECT_EQ(st.st_uid, geteuid()) << c.label;
+    EXPECT_TRUE(fs::is_empty(at("elsewhere"))) << c.label;
+    ASSERT_EQ(stat(at("elsewhere").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, geteuid()) << c.label;
+    fs::remove_all(at("shared"));
+    fs::remove_all(at("elsewhere"));
+    fs::remove(at("private"));
+  }
+}
+
+// A folder of the tree replaced by a link just before the removal goes
+// below it: the removal fails, and what the link leads to is untouched.
+TEST_F(FileUtilsTest, DeleteDirectoryAtPathNeverEmptiesWhatALinkLeadsTo) {
+  write("tree/victim/file", "x");
+  write("tree/other", "y");
+  write("kept/precious", "keep me");
+  gBeforeVictimOpens = [this] {
+    fs::rename(at("tree/victim"), at("moved"));
+    fs::create_directory_symlink(at("kept"), at("tree/victim"));
+  };
+  DeleteDirectoryAtPath(at("tree"), true, mLog.asArg(), false);
+  EXPECT_FALSE(gBeforeVictimOpens) << "the folder was never opened";
+  EXPECT_EQ(read("kept/precious"), "keep me");
+}
+
+}  // namespace
+}  // namespace FileUtils
+}  // namespace BriselUtils
