@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -11,7 +12,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <new>
+#include <string>
+#include <vector>
+
+#include "utils/no_throw.h"
 
 extern char** environ;
 
@@ -130,10 +134,19 @@ int aboveStandard(int fd) {
 // copy of the dispositions, so that SIGCHLD at its default keeps the
 // program's status until it is read; it ends with that status.
 // It keeps no descriptor of the host but the program's output, so that a
-// file, pipe or socket the host closes is not held open by it, and it takes
-// no signal while it waits (they stay blocked, see AllSignalsBlocked).
-[[noreturn]] void waitForProgram(const Launch& launch) {
+// file, pipe or socket the host closes is not held open by it: its standard
+// descriptors are /dev/null too (a host that closed its own may have had a
+// socket put on one of those numbers since). It takes no signal while it
+// waits (they stay blocked, see AllSignalsBlocked).
+[[noreturn]] void waitForProgram(Launch& launch) {
   if (launch.unused >= 0) close(launch.unused);
+  const bool piped = launch.output >= 0;
+  launch.output = aboveStandard(launch.output);
+  const int null = open("/dev/null", O_RDWR);
+  if (piped && launch.output < 0) _exit(kLostStatus);
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (null < 0 || (fd != null && dup2(null, fd) < 0)) _exit(kLostStatus);
+  }
   closeDescriptorsBut(launch.output);
   signal(SIGCHLD, SIG_DFL);
   const pid_t program = forkWithExitSignal(SIGCHLD);
@@ -202,6 +215,68 @@ bool findProgram(const std::string& name, std::string& path) {
   return false;
 }
 
+// A descriptor that becomes readable once `waiter` (a child not yet
+// reaped) has ended; -1 where the system has none.
+int endOfProcess(pid_t waiter) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(syscall(SYS_pidfd_open, waiter, 0u));
+#else
+  (void)waiter;
+  return -1;
+#endif
+}
+
+// Appends what the program writes to `output`; false when it wrote more
+// than kMaxChildOutputBytes (or memory ran out). Reading stops once the
+// waiter has ended (and so the program) and the pipe holds nothing more, not
+// when every holder of the pipe's write end has closed it: a copy of the
+// host that another thread forked meanwhile holds it as long as it lives.
+// Without a way to see the waiter's end, the pipe's end it is.
+bool readOutput(int readEnd, pid_t waiter, std::string& output) {
+  const int ended = endOfProcess(waiter);
+  bool programEnded = false;
+  bool ok = true;
+  char chunk[16384];
+  size_t kept = 0;
+  for (;;) {
+    if (ended >= 0) {
+      struct pollfd ready[2] = {{readEnd, POLLIN, 0}, {ended, POLLIN, 0}};
+      // Once the program has ended, only what is in the pipe already.
+      const int count = poll(ready, programEnded ? 1 : 2, programEnded ? 0 : -1);
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0) {
+        ok = false;
+        break;
+      }
+      if (!programEnded && ready[1].revents != 0) {
+        programEnded = true;
+        continue;
+      }
+      if (ready[0].revents == 0) {
+        if (programEnded) break;
+        continue;
+      }
+    }
+    const ssize_t count = ::read(readEnd, chunk, sizeof chunk);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    // Closing the pipe early stops a program that goes on writing; the
+    // waiter is reaped by the caller on every road.
+    if (static_cast<size_t>(count) > kMaxChildOutputBytes - kept) {
+      ok = false;
+      break;
+    }
+    ok = noThrow(false, [&] {
+      output.append(chunk, static_cast<size_t>(count));
+      return true;
+    });
+    if (!ok) break;
+    kept += static_cast<size_t>(count);
+  }
+  if (ended >= 0) close(ended);
+  return ok;
+}
+
 bool run(const std::string& program, const std::vector<std::string>& arguments,
          std::string* output) {
   if (anyHoldsNul(program, arguments)) return false;
@@ -229,34 +304,12 @@ bool run(const std::string& program, const std::vector<std::string>& arguments,
     return false;
   }
 
-  bool tooLong = false;
-  if (output != nullptr) {
-    char chunk[16384];
-    size_t kept = 0;
-    for (;;) {
-      const ssize_t count = read(readEnd, chunk, sizeof chunk);
-      if (count < 0 && errno == EINTR) continue;
-      if (count <= 0) break;
-      // Closing the pipe early stops a program that goes on writing; the
-      // waiter is reaped below on every road.
-      if (static_cast<size_t>(count) > kMaxChildOutputBytes - kept) {
-        tooLong = true;
-        break;
-      }
-      try {
-        output->append(chunk, static_cast<size_t>(count));
-        kept += static_cast<size_t>(count);
-      } catch (const std::bad_alloc&) {
-        tooLong = true;
-        break;
-      }
-    }
-    closeIfOpen(readEnd);
-  }
+  const bool read = output == nullptr || readOutput(readEnd, waiter, *output);
+  closeIfOpen(readEnd);
 
   int status = 0;
   if (!waitForWaiter(waiter, status)) return false;
-  return !tooLong && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return read && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool launch(const std::string& program, const std::vector<std::string>& arguments) {
@@ -288,19 +341,11 @@ bool launch(const std::string& program, const std::vector<std::string>& argument
 
 bool runProgram(const std::string& program, const std::vector<std::string>& arguments,
                 std::string* output) {
-  try {
-    return run(program, arguments, output);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  return noThrow(false, [&] { return run(program, arguments, output); });
 }
 
 bool launchDetached(const std::string& program, const std::vector<std::string>& arguments) {
-  try {
-    return launch(program, arguments);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  return noThrow(false, [&] { return launch(program, arguments); });
 }
 
 std::string safeOperand(const std::string& operand) {

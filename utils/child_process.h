@@ -4,10 +4,10 @@
 // no other descriptor of the process, the default disposition of every
 // signal and no signal blocked. No handler of the host runs in any process
 // made on the way, and the process that waits for the program holds none of
-// the host's descriptors. Its exit status reaches the caller whatever the
-// host does with SIGCHLD: ignoring it, or reaping every child from its own
-// handler. A program path or argument that holds a NUL byte (the program
-// would read a shorter text) is refused: nothing runs. Nothing here throws.
+// the host's descriptors (its standard ones are /dev/null too). Its exit
+// status reaches the caller whatever the host does with SIGCHLD: ignoring it, or reaping every
+// child from its own handler. A program path or argument that holds a NUL byte (the program would
+// read a shorter text) is refused: nothing runs. Nothing here throws.
 #ifndef TESSALY_UTILS_CHILD_PROCESS_H_
 #define TESSALY_UTILS_CHILD_PROCESS_H_
 
@@ -23,9 +23,12 @@ namespace ChildProcess {
 constexpr size_t kMaxChildOutputBytes = 16u << 20;
 
 // Runs the program at `program` (a path; not searched for) with `arguments`
-// and waits for it. With `output`, its standard output is appended there,
-// read to its end before the wait. True when it ran and exited with status 0
-// (and, with `output`, wrote at most kMaxChildOutputBytes).
+// and waits for it. With `output`, its standard output is appended there:
+// read until the program has ended and the pipe holds nothing more, so that
+// no other holder of the pipe (a process that another thread of the host
+// forked meanwhile, or one the program left running) keeps the run going.
+// True when it ran and exited with status 0 (and, with `output`, wrote at
+// most kMaxChildOutputBytes).
 bool runProgram(const std::string& program, const std::vector<std::string>& arguments,
                 std::string* output);
 

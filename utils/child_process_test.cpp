@@ -1,5 +1,6 @@
 #include "utils/child_process.h"
 
+#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,10 +12,32 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace {
+
+// Runs once right after the next pipe is made, when a case arms it.
+std::function<void()> gAfterPipeMade;
+
+}  // namespace
+
+// A stand-in for the C library's pipe2 (exported, so that the library's
+// calls come here): the moment a run has made its output pipe is the moment
+// another thread of the host may fork.
+extern "C" __attribute__((visibility("default"))) int pipe2(int fds[2], int flags) {
+  static const auto real = reinterpret_cast<int (*)(int*, int)>(dlsym(RTLD_NEXT, "pipe2"));
+  const int result = real(fds, flags);
+  if (result == 0 && gAfterPipeMade) {
+    const std::function<void()> change = std::move(gAfterPipeMade);
+    gAfterPipeMade = nullptr;
+    change();
+  }
+  return result;
+}
 
 namespace BriselUtils {
 namespace ChildProcess {
@@ -209,6 +232,58 @@ TEST_F(ChildProcessTest, WaiterHoldsNoHostDescriptorAndRunsNoHostHandler) {
   EXPECT_TRUE(ran);
   EXPECT_EQ(output, "");
   EXPECT_EQ(handled, 0) << "the host's handler ran in a copy of the host";
+}
+
+// A host that closed its standard descriptors may have had a socket or a
+// pipe put on one of those numbers since: the waiter must not hold it open
+// (the peer would see its end only when the tool ends).
+TEST_F(ChildProcessTest, WaiterHoldsNoneOfTheHostsStandardDescriptors) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const int saved = dup(STDIN_FILENO);
+  ASSERT_GE(saved, 0);
+  ASSERT_EQ(dup2(fds[1], STDIN_FILENO), STDIN_FILENO);
+  close(fds[1]);
+  const std::string tool =
+      script("tool", "readlink /proc/$PPID/fd/0 /proc/$PPID/fd/1 /proc/$PPID/fd/2\n");
+  std::string output;
+  const bool ran = runProgram(tool, {}, &output);
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+  // The host's copy is closed: nothing else holds the pipe.
+  char byte = 0;
+  EXPECT_EQ(read(fds[0], &byte, 1), 0);
+  close(fds[0]);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(output, "/dev/null\n/dev/null\n/dev/null\n");
+}
+
+// Another thread of the host forks while a run has its output pipe open:
+// the copy holds the pipe's write end for as long as it lives. The run ends
+// when the program has ended and its output is read, not when that copy
+// ends.
+TEST_F(ChildProcessTest, RunEndsWithTheProgramNotWithAnotherHolderOfItsPipe) {
+  pid_t sleeper = -1;
+  gAfterPipeMade = [&sleeper] {
+    std::thread other([&sleeper] {
+      sleeper = fork();
+      if (sleeper == 0) {
+        struct timespec nap = {2, 0};
+        nanosleep(&nap, nullptr);
+        _exit(0);
+      }
+    });
+    other.join();
+  };
+  std::string output;
+  EXPECT_TRUE(runProgram("/bin/echo", {"hello"}, &output));
+  EXPECT_FALSE(gAfterPipeMade) << "the run made no pipe";
+  ASSERT_GT(sleeper, 0);
+  // The copy still lives: the run did not wait for it.
+  EXPECT_EQ(waitpid(sleeper, nullptr, WNOHANG), 0);
+  EXPECT_EQ(output, "hello\n");
+  kill(sleeper, SIGKILL);
+  waitpid(sleeper, nullptr, 0);
 }
 
 // An argument vector ends each text at its first NUL: the program would get
