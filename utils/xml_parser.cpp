@@ -1,11 +1,7 @@
 #include "utils/xml_parser.h"
 
-#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 
-#include <algorithm>
-#include <climits>
-#include <cstring>
 #include <exception>
 #include <vector>
 
@@ -13,7 +9,6 @@
 #include "utils/logging.h"
 #include "utils/xml_parser_internal.h"
 #include "utils/xml_text.h"
-#include "utils/xml_thread_contexts.h"
 
 namespace BriselUtils {
 
@@ -21,95 +16,9 @@ using namespace XmlInternal;
 
 namespace {
 
-const char kInternalSubsetRefused[] =
-    "documents with an internal DTD subset (<!DOCTYPE ... [ ... ]>) are not accepted";
-const char kNulRefused[] = "the text holds a NUL byte before its end";
 const char kNotXmlTextRefused[] = "the document holds text that is not well-formed UTF-8";
 const char kNotWrittenWholeRefused[] = "the document would not parse again once written: ";
 const char kUndeclaredPrefixRefused[] = "the document holds a name whose prefix is not declared";
-
-const char kTooManyAttributesRefused[] =
-    "an element holds more than 256 attributes or lies in the scope of more than 256 namespace "
-    "declarations";
-
-// libxml2 2.9.14 compares each attribute of a start tag with every earlier
-// one and appends it to the element past all of them, and looks every prefix
-// up among all the namespaces in scope: a tag of n attributes costs n * n,
-// and a document of many declarations and prefixed names the product of the
-// two. No document of the system comes near either bound.
-constexpr int kMaxAttributesPerElement = 256;
-constexpr int kMaxNamespacesInScope = 256;
-// The text goes to libxml2 in slices of this size, so that a start tag is
-// stopped within one slice of passing a bound, before it has cost much.
-constexpr size_t kInputSlice = 4096;
-
-struct ParseState {
-  bool internalSubsetSeen = false;
-  bool boundPassed = false;
-};
-
-// The text as libxml2 reads it, a slice at a time.
-struct SlicedInput {
-  const char* next;
-  size_t left;
-  xmlParserCtxtPtr ctxt;
-};
-
-// The attribute slots libxml2 has grown to hold ((n + 2) * 10 for n
-// attributes) and its stack of namespaces (two entries for each) tell, while
-// a start tag is still being read, that it has passed a bound.
-bool boundPassedWhileReading(xmlParserCtxtPtr ctxt) {
-  return ctxt->maxatts > 10 * (kMaxAttributesPerElement + 2) ||
-         ctxt->nsNr > 2 * kMaxNamespacesInScope;
-}
-
-// A start tag that has passed a bound gets no more text: the parse ends
-// there, and parseInto refuses it.
-int readSlice(void* context, char* buffer, int length) {
-  auto* input = static_cast<SlicedInput*>(context);
-  if (boundPassedWhileReading(input->ctxt)) {
-    static_cast<ParseState*>(input->ctxt->_private)->boundPassed = true;
-    return 0;
-  }
-  const size_t count = std::min({input->left, kInputSlice, static_cast<size_t>(length)});
-  std::memcpy(buffer, input->next, count);
-  input->next += count;
-  input->left -= count;
-  return static_cast<int>(count);
-}
-
-// The exact bounds, checked for every element libxml2 reports.
-void boundedStartElement(void* userData, const xmlChar* localName, const xmlChar* prefix,
-                         const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
-                         int attributeCount, int defaultedCount, const xmlChar** attributes) {
-  auto* ctxt = static_cast<xmlParserCtxtPtr>(userData);
-  xmlSAX2StartElementNs(userData, localName, prefix, uri, namespaceCount, namespaces,
-                        attributeCount, defaultedCount, attributes);
-  if (attributeCount > kMaxAttributesPerElement || ctxt->nsNr > 2 * kMaxNamespacesInScope) {
-    static_cast<ParseState*>(ctxt->_private)->boundPassed = true;
-    xmlStopParser(ctxt);
-  }
-}
-
-// Runs when "<!DOCTYPE name ids" has been read and blanks skipped; a "[" at
-// the current position opens an internal subset. Stopping here means no
-// entity declaration is ever read, so nothing can be expanded.
-void refuseInternalSubset(void* userData, const xmlChar* name, const xmlChar* externalId,
-                          const xmlChar* systemId) {
-  auto* ctxt = static_cast<xmlParserCtxtPtr>(userData);
-  xmlSAX2InternalSubset(userData, name, externalId, systemId);
-  if (ctxt->input != nullptr && ctxt->input->cur != nullptr && *ctxt->input->cur == '[') {
-    static_cast<ParseState*>(ctxt->_private)->internalSubsetSeen = true;
-    xmlStopParser(ctxt);
-  }
-}
-
-bool hasInternalSubset(xmlDocPtr doc) {
-  xmlDtdPtr subset = doc->intSubset;
-  return subset != nullptr && (subset->children != nullptr || subset->entities != nullptr ||
-                               subset->elements != nullptr || subset->attributes != nullptr ||
-                               subset->pentities != nullptr || subset->notations != nullptr);
-}
 
 bool isXmlText(const xmlChar* text) {
   return text == nullptr || IsXmlText(reinterpret_cast<const char*>(text));
@@ -214,18 +123,6 @@ void dropEntityReferences(xmlDocPtr doc) {
   }
 }
 
-// A NUL character before the end. In a text that a byte-order mark declares
-// UTF-16 the NUL bytes are halves of characters: only a code unit 0 counts.
-bool holdsNulCharacter(const std::string& bytes) {
-  const bool utf16 = bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
-                                           (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
-  if (!utf16) return bytes.find('\0') != std::string::npos;
-  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-    if (bytes[i] == '\0' && bytes[i + 1] == '\0') return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 XMLParser::XMLParser() = default;
@@ -260,57 +157,16 @@ bool XMLParser::usableNode(const void* node, const char* noDocumentLine, const c
 }
 
 bool XMLParser::parseInto(const std::string& bytes, bool lenient, std::string& error) {
-  ensureLibraryInitialized();
-  if (bytes.size() > static_cast<size_t>(INT_MAX)) {
-    error = "document too large";
-    return false;
-  }
-  // libxml2 would stop at the NUL and take the part before it for the whole.
-  // A file may be UTF-16 (its byte-order mark says so); a message text is not.
-  if (lenient ? holdsNulCharacter(bytes) : bytes.find('\0') != std::string::npos) {
-    error = kNulRefused;
-    return false;
-  }
-  ErrorCapture capture;
-  ParseState state;
-  xmlDocPtr doc = nullptr;
-  {
-    // Message texts, parsed all the time, reuse the thread's context; the
-    // rare lenient parse of a file gets one of its own.
-    ParserContextLease lease(!lenient);
-    xmlParserCtxtPtr ctxt = lease.get();
-    if (ctxt == nullptr) {
-      error = "out of memory";
-      return false;
-    }
-    ctxt->_private = &state;
-    ctxt->sax->internalSubset = &refuseInternalSubset;
-    ctxt->sax->startElementNs = &boundedStartElement;
-    // No NOENT (entities stay unexpanded, so external ones are never fetched),
-    // no DTD loading, no network; NODICT keeps node names owned by the nodes,
-    // so nodes can move between documents.
-    int options = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_NOBLANKS;
-    if (lenient) options |= XML_PARSE_RECOVER;
-    SlicedInput input{bytes.data(), bytes.size(), ctxt};
-    doc = xmlCtxtReadIO(ctxt, &readSlice, nullptr, &input, nullptr, nullptr, options);
-  }
-
-  bool ok = doc != nullptr;
-  if (state.boundPassed) {
-    ok = false;
-    error = kTooManyAttributesRefused;
-  } else if (state.internalSubsetSeen || (ok && hasInternalSubset(doc))) {
-    ok = false;
-    error = kInternalSubsetRefused;
-  } else if (ok && xmlDocGetRootElement(doc) == nullptr) {
-    ok = false;
-    error = capture.hasError() ? capture.description() : "no root element";
-  } else if (!ok || (!lenient && capture.hasError())) {
-    ok = false;
-    error = capture.hasError() ? capture.description() : "the document could not be parsed";
-  } else if (lenient && !recoveredTreeIsSound(doc, error)) {
-    ok = false;
-  }
+  ReadMode mode;
+  mode.lenient = lenient;
+  // A file says how it is encoded; a message text is UTF-8 whatever it says.
+  mode.declaredEncoding = lenient;
+  // Message texts, parsed all the time, reuse the thread's context; the rare
+  // lenient parse of a file gets one of its own.
+  mode.reuseContext = !lenient;
+  xmlDocPtr doc = readDocument(bytes.data(), bytes.size(), mode, error);
+  if (doc == nullptr) return false;
+  bool ok = !lenient || recoveredTreeIsSound(doc, error);
   if (ok && lenient) {
     dropEntityReferences(doc);
     // What the repair kept must make a text that a strict parse takes once
@@ -325,7 +181,7 @@ bool XMLParser::parseInto(const std::string& bytes, bool lenient, std::string& e
     }
   }
   if (!ok) {
-    if (doc != nullptr) xmlFreeDoc(doc);
+    xmlFreeDoc(doc);
     return false;
   }
   doc->_private = this;

@@ -12,9 +12,15 @@
 //
 // Texts: every text the parser hands out is UTF-8, and every document it
 // writes parses again with the same texts.
+//
+// Bounds: every parse refuses a document past any of the bounds below, and
+// the building operations refuse to make one (see there), so that what the
+// wrapper builds it can read again. They are libxml2's own limits without
+// its "huge" mode, and the wrapper's bounds on attributes and namespaces.
 #ifndef TESSALY_UTILS_XML_PARSER_H_
 #define TESSALY_UTILS_XML_PARSER_H_
 
+#include <cstddef>
 #include <deque>
 #include <map>
 #include <string>
@@ -24,6 +30,26 @@ struct _xmlDoc;
 struct _xmlNode;
 
 namespace BriselUtils {
+
+// Elements nest at most this deep, the root element counting one: the XML
+// parser refuses an element inside more open elements than this less one.
+constexpr int kMaxXmlDepth = 257;
+// One text (a run of text and CDATA between two pieces of markup, after its
+// references are replaced), comment or processing instruction holds at most
+// this many bytes.
+constexpr size_t kMaxXmlTextBytes = 10000000;
+// A name (of an element, attribute or prefix) holds at most this many bytes.
+constexpr size_t kMaxXmlNameBytes = 50000;
+// A start tag, as written (its name, attributes with their escaped values and
+// namespace declarations), holds at most this many bytes: the parser keeps a
+// whole tag in view, and a little of the text before it.
+constexpr size_t kMaxXmlStartTagBytes = 10000000 - 4096;
+// An element carries at most this many attributes, and lies in the scope of
+// at most this many namespace declarations: the XML parser compares each
+// attribute with every earlier one of its tag, and looks each prefix up
+// among all declarations in scope.
+constexpr int kMaxXmlAttributesPerElement = 256;
+constexpr int kMaxXmlNamespacesInScope = 256;
 
 class XMLParser {
  public:

@@ -249,11 +249,13 @@ TEST_F(XMLParserTest, WritingToAFile) {
 }
 
 TEST_F(XMLParserTest, DeclaredEncodingIsWrittenAsUTF8) {
-  ASSERT_TRUE(load("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xE9</a>"));
+  TempDir dir;
+  writeFile(dir.file("declared.xml"),
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xE9</a>");
+  ASSERT_TRUE(parser.initWithXMLPath(dir.file("declared.xml")));
   std::string value;
   EXPECT_TRUE(parser.stringValueForXQuery("/a", value));
   EXPECT_EQ(value, "caf\xC3\xA9");
-  TempDir dir;
   ASSERT_TRUE(parser.writeXMLToFilePathInUTF8(dir.file("latin.xml")));
   EXPECT_EQ(readFile(dir.file("latin.xml")),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>caf\xC3\xA9</a>\n");

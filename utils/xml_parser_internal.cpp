@@ -1,18 +1,191 @@
 #include "utils/xml_parser_internal.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/globals.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstring>
 #include <mutex>
+
+#include "utils/xml_parser.h"
+#include "utils/xml_thread_contexts.h"
 
 namespace BriselUtils {
 namespace XmlInternal {
 
 namespace {
 
+static_assert(kMaxXmlTextBytes == XML_MAX_TEXT_LENGTH, "libxml2's bound on one text");
+static_assert(kMaxXmlNameBytes == XML_MAX_NAME_LENGTH, "libxml2's bound on one name");
+static_assert(kMaxXmlStartTagBytes < XML_MAX_LOOKUP_LIMIT, "libxml2's bound on one tag");
+
 void ignoreGenericError(void*, const char*, ...) {}
 
+const char kInternalSubsetRefused[] =
+    "documents with an internal DTD subset (<!DOCTYPE ... [ ... ]>) are not accepted";
+const char kNulRefused[] = "the text holds a NUL byte before its end";
+
+// libxml2 2.9.14 compares each attribute of a start tag with every earlier
+// one and appends it to the element past all of them, and looks every prefix
+// up among all the namespaces in scope: a tag of n attributes costs n * n,
+// and a document of many declarations and prefixed names the product of the
+// two. No document of the system comes near either bound.
+std::string tooManyAttributesRefused() {
+  return "an element holds more than " + std::to_string(kMaxXmlAttributesPerElement) +
+         " attributes or lies in the scope of more than " +
+         std::to_string(kMaxXmlNamespacesInScope) + " namespace declarations";
+}
+
+// The text goes to libxml2 in slices of this size, so that a start tag is
+// stopped within one slice of passing a bound, before it has cost much.
+constexpr size_t kInputSlice = 4096;
+
+struct ParseState {
+  bool internalSubsetSeen = false;
+  bool boundPassed = false;
+};
+
+// The text as libxml2 reads it, a slice at a time.
+struct SlicedInput {
+  const char* next;
+  size_t left;
+  xmlParserCtxtPtr ctxt;
+};
+
+// The attribute slots libxml2 has grown to hold ((n + 2) * 10 for n
+// attributes) and its stack of namespaces (two entries for each) tell, while
+// a start tag is still being read, that it has passed a bound.
+bool boundPassedWhileReading(xmlParserCtxtPtr ctxt) {
+  return ctxt->maxatts > 10 * (kMaxXmlAttributesPerElement + 2) ||
+         ctxt->nsNr > 2 * kMaxXmlNamespacesInScope;
+}
+
+// A start tag that has passed a bound gets no more text: the parse ends
+// there, and readDocument refuses it.
+int readSlice(void* context, char* buffer, int length) {
+  auto* input = static_cast<SlicedInput*>(context);
+  if (boundPassedWhileReading(input->ctxt)) {
+    static_cast<ParseState*>(input->ctxt->_private)->boundPassed = true;
+    return 0;
+  }
+  const size_t count = std::min({input->left, kInputSlice, static_cast<size_t>(length)});
+  std::memcpy(buffer, input->next, count);
+  input->next += count;
+  input->left -= count;
+  return static_cast<int>(count);
+}
+
+// The exact bounds, checked for every element libxml2 reports.
+void boundedStartElement(void* userData, const xmlChar* localName, const xmlChar* prefix,
+                         const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
+                         int attributeCount, int defaultedCount, const xmlChar** attributes) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(userData);
+  xmlSAX2StartElementNs(userData, localName, prefix, uri, namespaceCount, namespaces,
+                        attributeCount, defaultedCount, attributes);
+  if (attributeCount > kMaxXmlAttributesPerElement || ctxt->nsNr > 2 * kMaxXmlNamespacesInScope) {
+    static_cast<ParseState*>(ctxt->_private)->boundPassed = true;
+    xmlStopParser(ctxt);
+  }
+}
+
+// Runs when "<!DOCTYPE name ids" has been read and blanks skipped; a "[" at
+// the current position opens an internal subset. Stopping here means no
+// entity declaration is ever read, so nothing can be expanded.
+void refuseInternalSubset(void* userData, const xmlChar* name, const xmlChar* externalId,
+                          const xmlChar* systemId) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(userData);
+  xmlSAX2InternalSubset(userData, name, externalId, systemId);
+  if (ctxt->input != nullptr && ctxt->input->cur != nullptr && *ctxt->input->cur == '[') {
+    static_cast<ParseState*>(ctxt->_private)->internalSubsetSeen = true;
+    xmlStopParser(ctxt);
+  }
+}
+
+bool hasInternalSubset(xmlDocPtr doc) {
+  xmlDtdPtr subset = doc->intSubset;
+  return subset != nullptr && (subset->children != nullptr || subset->entities != nullptr ||
+                               subset->elements != nullptr || subset->attributes != nullptr ||
+                               subset->pentities != nullptr || subset->notations != nullptr);
+}
+
+// A NUL character before the end. In a text that a byte-order mark declares
+// UTF-16 the NUL bytes are halves of characters: only a code unit 0 counts.
+bool holdsNulCharacter(const char* data, size_t size) {
+  const bool utf16 = size >= 2 && ((data[0] == '\xFF' && data[1] == '\xFE') ||
+                                   (data[0] == '\xFE' && data[1] == '\xFF'));
+  if (!utf16) return std::memchr(data, '\0', size) != nullptr;
+  for (size_t i = 2; i + 1 < size; i += 2) {
+    if (data[i] == '\0' && data[i + 1] == '\0') return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+xmlDocPtr readDocument(const char* data, size_t size, const ReadMode& mode, std::string& error) {
+  ensureLibraryInitialized();
+  if (size > static_cast<size_t>(INT_MAX)) {
+    error = "document too large";
+    return nullptr;
+  }
+  // libxml2 would stop at the NUL and take the part before it for the whole.
+  // Only bytes that say how they are encoded may be UTF-16.
+  if (mode.declaredEncoding ? holdsNulCharacter(data, size)
+                            : std::memchr(data, '\0', size) != nullptr) {
+    error = kNulRefused;
+    return nullptr;
+  }
+  ErrorCapture capture;
+  ParseState state;
+  xmlDocPtr doc = nullptr;
+  bool givenUp = false;
+  {
+    ParserContextLease lease(mode.reuseContext);
+    xmlParserCtxtPtr ctxt = lease.get();
+    if (ctxt == nullptr) {
+      error = "out of memory";
+      return nullptr;
+    }
+    ctxt->_private = &state;
+    ctxt->sax->internalSubset = &refuseInternalSubset;
+    ctxt->sax->startElementNs = &boundedStartElement;
+    // No NOENT (entities stay unexpanded, so external ones are never fetched),
+    // no DTD loading, no network; NODICT keeps node names owned by the nodes,
+    // so nodes can move between documents.
+    int options = XML_PARSE_NONET | XML_PARSE_NODICT;
+    if (!mode.keepBlanks) options |= XML_PARSE_NOBLANKS;
+    if (!mode.declaredEncoding) options |= XML_PARSE_IGNORE_ENC;
+    if (mode.lenient) options |= XML_PARSE_RECOVER;
+    SlicedInput input{data, size, ctxt};
+    doc = xmlCtxtReadIO(ctxt, &readSlice, nullptr, &input, nullptr, nullptr, options);
+    // The recovering parse disables its callbacks only where it stops for
+    // good (too deep, a text too long, memory), keeping what it had read.
+    givenUp = ctxt->disableSAX != 0;
+  }
+
+  bool ok = doc != nullptr;
+  if (state.boundPassed) {
+    ok = false;
+    error = tooManyAttributesRefused();
+  } else if (state.internalSubsetSeen || (ok && hasInternalSubset(doc))) {
+    ok = false;
+    error = kInternalSubsetRefused;
+  } else if (ok && xmlDocGetRootElement(doc) == nullptr) {
+    ok = false;
+    error = capture.hasError() ? capture.description() : "no root element";
+  } else if (!ok || ((!mode.lenient || givenUp) && capture.hasError())) {
+    ok = false;
+    error = capture.hasError() ? capture.description() : "the document could not be parsed";
+  }
+  if (!ok) {
+    if (doc != nullptr) xmlFreeDoc(doc);
+    return nullptr;
+  }
+  return doc;
+}
 
 void ensureLibraryInitialized() {
   static std::once_flag once;

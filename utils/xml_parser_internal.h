@@ -7,6 +7,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <cstddef>
 #include <string>
 
 namespace BriselUtils {
@@ -52,6 +53,29 @@ class ErrorCapture {
   bool mHasError = false;
   std::string mDescription;
 };
+
+// How readDocument reads a text.
+struct ReadMode {
+  // libxml2's recovering parse: malformed markup is repaired where it can be.
+  bool lenient = false;
+  // Decoded as its byte-order mark and declaration say (a file's bytes);
+  // otherwise the text is read as UTF-8 whatever it declares.
+  bool declaredEncoding = false;
+  // Text of blanks alone between elements is kept rather than dropped.
+  bool keepBlanks = false;
+  // The calling thread's parser context is used when it is free.
+  bool reuseContext = false;
+};
+
+// The tree of the document in the `size` bytes at `data`, read with the
+// guards of every parse of the library: nothing fetched from the network,
+// no entity expanded, no DTD loaded. Null, with the reason in `error`, for a
+// text that is not a document (any error at all, unless lenient), one with
+// a NUL character before its end, no root element or an internal DTD
+// subset, one past the bounds of xml_parser.h, and one the parser gave up
+// part way through, which the lenient parse would otherwise keep cut short.
+// The caller frees the tree.
+xmlDocPtr readDocument(const char* data, size_t size, const ReadMode& mode, std::string& error);
 
 // The name with its prefix ("p:e"); empty for a nameless node.
 std::string qualifiedName(xmlNodePtr node);

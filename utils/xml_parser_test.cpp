@@ -325,6 +325,80 @@ TEST_F(XMLParserTest, AttributesAndNamespacesPastTheirBoundsAreRefused) {
   }
 }
 
+// The library's texts are UTF-8 byte strings: a text is read as UTF-8
+// whatever its declaration names, and a file as its declaration says.
+TEST_F(XMLParserTest, TextsAreReadAsUtf8WhateverTheyDeclare) {
+  const struct {
+    const char* declared;
+    const char* text;
+  } cases[] = {
+      {"ISO-8859-1", "caf\xC3\xA9"},          {"windows-1252", "\xE2\x82\xAC 5"},
+      {"utf-16", "\xE6\x97\xA5\xE6\x9C\xAC"}, {"UTF-8", "caf\xC3\xA9"},
+      {"no-such-encoding", "plain"},
+  };
+  for (const auto& c : cases) {
+    const std::string xml =
+        std::string("<?xml version=\"1.0\" encoding=\"") + c.declared + "\"?><r>" + c.text + "</r>";
+    XMLParser text;
+    ASSERT_TRUE(text.initWithXMLString(xml)) << c.declared;
+    std::string value;
+    EXPECT_TRUE(text.stringValueForXQuery("/r", value));
+    EXPECT_EQ(value, c.text) << c.declared;
+    std::string written;
+    ASSERT_TRUE(text.getXMLString(written));
+    XMLParser again;
+    ASSERT_TRUE(again.initWithXMLString(written)) << written;
+    value.clear();
+    EXPECT_TRUE(again.stringValueForXQuery("/r", value));
+    EXPECT_EQ(value, c.text) << c.declared;
+  }
+  // Not UTF-8, whatever it declares.
+  EXPECT_FALSE(load("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>caf\xE9</r>"));
+
+  TempDir dir;
+  writeFile(dir.file("latin.xml"), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>caf\xE9</r>");
+  ASSERT_TRUE(parser.initWithXMLPath(dir.file("latin.xml")));
+  std::string value;
+  EXPECT_TRUE(parser.stringValueForXQuery("/r", value));
+  EXPECT_EQ(value, "caf\xC3\xA9");
+}
+
+// Past its depth or the length of one text the recovering parse stops for
+// good and keeps what it had read; such a file is refused, not read cut short.
+TEST_F(XMLParserTest, LenientFileParseRefusesADocumentItGaveUp) {
+  auto nested = [](int depth) {
+    std::string xml;
+    for (int i = 0; i < depth; ++i) xml += "<a>";
+    xml += "deep";
+    for (int i = 0; i < depth; ++i) xml += "</a>";
+    return "<r><first/>" + xml + "<last/></r>";
+  };
+  const struct {
+    const char* label;
+    std::string document;
+    bool parses;
+  } cases[] = {
+      {"at the depth bound", nested(BriselUtils::kMaxXmlDepth - 1), true},
+      {"past the depth bound", nested(BriselUtils::kMaxXmlDepth), false},
+      {"a text at its bound",
+       "<r><t>" + std::string(BriselUtils::kMaxXmlTextBytes, 'x') + "</t><last/></r>", true},
+      {"a text past its bound",
+       "<r><t>" + std::string(BriselUtils::kMaxXmlTextBytes + 1, 'x') + "</t><last/></r>", false},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    const std::string path = dir.file("given-up.xml");
+    writeFile(path, c.document);
+    XMLParser lenient;
+    EXPECT_EQ(lenient.initWithXMLPath(path), c.parses) << c.label;
+    if (c.parses) {
+      EXPECT_TRUE(lenient.nodeExistsXQuery("/r/last")) << c.label;
+    }
+    XMLParser strict;
+    EXPECT_EQ(strict.initWithXMLString(c.document), c.parses) << c.label;
+  }
+}
+
 TEST_F(XMLParserTest, ExternalEntitiesAreNeverRead) {
   TempDir dir;
   writeFile(dir.file("secret.txt"), "TOP-SECRET");
@@ -354,7 +428,6 @@ TEST_F(XMLParserTest, LibraryWritesNothingToStderr) {
     XMLParser p;
     p.initWithXMLString("<a><b></a>");
     p.initWithXMLString("<p:a xmlns:q=\"urn\"/>");
-    p.initWithXMLString("<?xml version=\"1.0\" encoding=\"NOPE\"?><a/>");
     p.initWithXMLString("<a>\xFF\xFE</a>");
     ASSERT_TRUE(p.initWithXMLString("<a><b>1</b></a>"));
     p.nodeExistsXQuery("//[");
@@ -371,6 +444,10 @@ TEST_F(XMLParserTest, LibraryWritesNothingToStderr) {
   writeFile(dir.file("bad.xml"), "<a><b>&undefined;</c>");
   XMLParser lenient;
   lenient.initWithXMLPath(dir.file("bad.xml"));
+  // Only a file is decoded as it declares; a text is UTF-8 whatever it says.
+  writeFile(dir.file("unknown.xml"), "<?xml version=\"1.0\" encoding=\"NOPE\"?><a/>");
+  XMLParser unknownEncoding;
+  EXPECT_FALSE(unknownEncoding.initWithXMLPath(dir.file("unknown.xml")));
   EXPECT_EQ(capture.finish(), "");
 }
 
