@@ -93,10 +93,8 @@ void BM_BinaryObjectsNamedManyTimes(benchmark::State& state) {
   });
 }
 
-// One dictionary of n keys: libplist looks every new key up among the
-// earlier ones, so the time grew with the square of the keys until the
-// reader refused dictionaries past their bound. Below the bound the ratio
-// stays near 10; across it the larger list is refused early.
+// One dictionary of n keys. Below the bound the ratio stays near 10; across
+// it the larger list is refused early.
 void BM_XmlDictionaryManyKeys(benchmark::State& state) {
   benchsupport::MeasureSizeRatio(state, [](int64_t n) {
     std::string body = "<dict>";
@@ -105,11 +103,43 @@ void BM_XmlDictionaryManyKeys(benchmark::State& state) {
   });
 }
 
+// One dictionary of n keys of 28 bytes: keys made of "Ab" and "BA" blocks,
+// which libplist's hash files all under one bucket, against ordinary keys of
+// the same length. Both ratios stay near 10, and the times near each other:
+// libplist's insertion of colliding keys one by one cost n * n comparisons.
+std::string keyedDictionary(int64_t n, bool colliding) {
+  std::string body = "<dict>";
+  for (int64_t i = 0; i < n; ++i) {
+    std::string key;
+    if (colliding) {
+      for (int bit = 0; bit < 14; ++bit) key += (i >> bit) & 1 ? "Ab" : "BA";
+    } else {
+      key = std::to_string(i);
+      key.insert(0, 28 - key.size(), 'k');
+    }
+    body += "<key>" + key + "</key><true/>";
+  }
+  return document(body + "</dict>");
+}
+
+void BM_XmlDictionaryCollidingKeys(benchmark::State& state) {
+  benchsupport::MeasureSizeRatio(state,
+                                 [](int64_t n) { return reading(keyedDictionary(n, true)); });
+}
+
+void BM_XmlDictionaryOrdinaryKeys(benchmark::State& state) {
+  benchsupport::MeasureSizeRatio(state,
+                                 [](int64_t n) { return reading(keyedDictionary(n, false)); });
+}
+
 BENCHMARK(BM_XmlInfoList)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinaryInfoList)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlNestingBehindComments)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinaryObjectsNamedManyTimes)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlDictionaryManyKeys)->Arg(1000)->Arg(50000)->Unit(benchmark::kMillisecond);
+// 15,000 keys at 10n, below the bound of one dictionary.
+BENCHMARK(BM_XmlDictionaryCollidingKeys)->Arg(1500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlDictionaryOrdinaryKeys)->Arg(1500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -25,12 +25,19 @@ void gunzip(const std::string& data) {
   StringUtils::GunzipString(data, out);
 }
 
+// A list that cannot be read fails the call and leaves the answer alone; one
+// that is read gives a path inside the bundle, or none.
 void bundle(const std::string& data) {
   const std::string info = fuzzing::writeScratchFile("Fuzz.bundle/Contents/Info.plist", data);
-  std::string executable;
-  if (!BriselUtils::FileUtils::GetBundleExecutablePath(
-          info.substr(0, info.size() - std::strlen("/Contents/Info.plist")), executable)) {
-    fail("a bundle with an Info.plist file was not read as a bundle");
+  const std::string path = info.substr(0, info.size() - std::strlen("/Contents/Info.plist"));
+  const std::string untouched = "untouched";
+  std::string executable = untouched;
+  if (!BriselUtils::FileUtils::GetBundleExecutablePath(path, executable)) {
+    if (executable != untouched) fail("a failed bundle lookup changed its answer");
+    return;
+  }
+  if (!executable.empty() && executable.rfind(path + "/Contents/MacOS/", 0) != 0) {
+    fail("a bundle's executable lies outside its Contents/MacOS folder");
   }
 }
 

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "utils/xml_parser.h"
+
 namespace BriselUtils {
 namespace PropertyList {
 
@@ -20,14 +22,19 @@ namespace PropertyList {
 // libplist builds binary lists and frees every tree recursively, so the depth
 // is what the stack must hold. Real lists nest a few levels.
 constexpr int kMaxPlistDepth = 512;
+// The XML form nests less deep, as far as the XML parser reads (kMaxXmlDepth,
+// without libxml2's "huge" mode): its "plist" element takes one level and the
+// leaf value inside the deepest container another.
+constexpr int kMaxXmlPlistDepth = kMaxXmlDepth - 2;
 
 // A list that is read holds at most this many nodes (dictionary keys count).
 constexpr uint64_t kMaxPlistNodes = 1u << 20;
 
-// A dictionary of a list that is read holds at most this many keys: libplist
-// looks each new key up among those before it in a table of a fixed number
-// of buckets, so that reading a dictionary costs time that grows with the
-// square of its keys past a few thousand. Real dictionaries hold dozens.
+// A dictionary of a list that is read holds at most this many keys. Both
+// forms are built by libplist's binary reader, which adds keys in linear
+// time whatever they are: its insertion of one key at a time looks each up
+// among the earlier ones of the same hash, which keys chosen to collide make
+// all of them. Real dictionaries hold dozens.
 constexpr uint64_t kMaxPlistDictKeys = 1u << 14;
 
 // A binary list may name one object from many places, and libplist copies the
@@ -44,12 +51,17 @@ struct PlistDeleter {
 using PlistHolder = std::unique_ptr<void, PlistDeleter>;
 
 // The tree of the XML or binary ("bplist00") property list in the `size`
-// bytes at `data`. Null when the bytes are not a property list, or when the
-// list nests deeper than kMaxPlistDepth, holds more than kMaxPlistNodes nodes
-// or a dictionary of more than kMaxPlistDictKeys keys, or (binary) names more
-// than kMaxPlistNodes objects in its offset table or expands past
-// kMaxBinaryPlistExpansion; also for a list with a NUL in a text (libplist would cut the text
-// there, or abort on it), and for an XML list that declares an internal DTD subset.
+// bytes at `data`. The XML form is read by the XML wrapper's parse, in the
+// encoding its byte-order mark or declaration names (UTF-8, UTF-16 with a
+// mark, and the others libxml2 knows), with the predefined entities and
+// character references; its document type declaration is never fetched.
+// Null when the bytes are not a property list, or when the list nests deeper
+// than kMaxPlistDepth (XML: kMaxXmlPlistDepth), holds more than kMaxPlistNodes nodes or a
+// dictionary of more than kMaxPlistDictKeys keys, or (binary) names more than kMaxPlistNodes
+// objects in its offset table or expands past kMaxBinaryPlistExpansion; also for a list with a NUL
+// in a text (libplist would cut the text there, or abort on it), and for an XML list that declares
+// an internal DTD subset or passes a bound of xml_parser.h. On a repeated key of an XML dictionary
+// the last value stays.
 PlistHolder readPropertyList(const char* data, size_t size);
 
 // True when `node` is not null and of `type`.

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -152,6 +155,139 @@ TEST(PropertyListTest, ReadsTheOtherValuesOfXmlLists) {
   EXPECT_EQ(std::string(data, length), "hi");
 }
 
+std::string fixture(const std::string& name) {
+  std::ifstream in(std::string(TESSALY_TESTDATA_DIR) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Info.plist as tools write it: XML naming Apple's DTD (never fetched), with
+// and without a UTF-8 byte-order mark, in UTF-16 either way round, and in the
+// binary form another writer made.
+TEST(PropertyListTest, ReadsInfoPlistsInEveryEncodingAndForm) {
+  for (const char* name : {"Info.plist", "Info-bom.plist", "Info-utf16le.plist",
+                           "Info-utf16be.plist", "Info-binary.plist"}) {
+    const std::string bytes = fixture(name);
+    ASSERT_FALSE(bytes.empty()) << name;
+    EXPECT_EQ(textOf(bytes, "CFBundleExecutable"), "Sample App") << name;
+    EXPECT_EQ(textOf(bytes, "CFBundleVersion"), "4.2.1") << name;
+    EXPECT_EQ(textOf(bytes, "CFBundleName"), "Sample \xE2\x80\x93 Caf\xC3\xA9") << name;
+    EXPECT_EQ(textOf(bytes, "NSHumanReadableCopyright"),
+              "Copyright \xC2\xA9 2022 Example & Co. All rights reserved.")
+        << name;
+  }
+}
+
+// Every value the format holds, as a writer may spell it.
+TEST(PropertyListTest, ReadsEveryValueTheXmlFormAllows) {
+  auto value = [](const std::string& element) {
+    PlistHolder root = read(document("<array>" + element + "</array>"));
+    return root ? plist_copy(plist_array_get_item(root.get(), 0)) : nullptr;
+  };
+  auto real = [&](const std::string& text, double& out) {
+    PlistHolder node(value("<real>" + text + "</real>"));
+    if (!isOfType(node.get(), PLIST_REAL)) return false;
+    plist_get_real_val(node.get(), &out);
+    return true;
+  };
+  const struct {
+    const char* text;
+    double expected;
+  } reals[] = {
+      {"+infinity", HUGE_VAL},
+      {"-infinity", -HUGE_VAL},
+      {"infinity", HUGE_VAL},
+      {"inf", HUGE_VAL},
+      {"-inf", -HUGE_VAL},
+      {"1.5", 1.5},
+      {"-0.25", -0.25},
+      {"+2", 2},
+      {"1e3", 1000},
+      {" 4.5\n", 4.5},
+      {"", 0},
+  };
+  for (const auto& c : reals) {
+    double out = -1;
+    EXPECT_TRUE(real(c.text, out)) << c.text;
+    EXPECT_EQ(out, c.expected) << c.text;
+  }
+  double nan = 0;
+  EXPECT_TRUE(real("nan", nan));
+  EXPECT_NE(nan, nan);
+  for (const char* bad : {"+-1", "++1", "1.5x", "one"}) {
+    double out = 0;
+    EXPECT_FALSE(real(bad, out)) << bad;
+  }
+
+  const struct {
+    const char* text;
+    uint64_t expected;
+  } integers[] = {{"42", 42},
+                  {"-5", static_cast<uint64_t>(-5)},
+                  {"0x1F", 31},
+                  {"", 0},
+                  {"18446744073709551615", UINT64_MAX}};
+  for (const auto& c : integers) {
+    PlistHolder node(value(std::string("<integer>") + c.text + "</integer>"));
+    ASSERT_TRUE(isOfType(node.get(), PLIST_UINT)) << c.text;
+    uint64_t out = 0;
+    plist_get_uint_val(node.get(), &out);
+    EXPECT_EQ(out, c.expected) << c.text;
+  }
+
+  PlistHolder data(value("<data>\n\tAAEC\n\tAwQ=\n</data>"));
+  ASSERT_TRUE(isOfType(data.get(), PLIST_DATA));
+  uint64_t length = 0;
+  const char* bytes = plist_get_data_ptr(data.get(), &length);
+  EXPECT_EQ(std::string(bytes, length), "\x00\x01\x02\x03\x04"s);
+
+  PlistHolder date(value("<date>2022-08-01T12:30:05Z</date>"));
+  ASSERT_TRUE(isOfType(date.get(), PLIST_DATE));
+  int32_t seconds = 0;
+  int32_t micros = 0;
+  plist_get_date_val(date.get(), &seconds, &micros);
+  EXPECT_EQ(seconds, 681049805);
+
+  for (const char* empty : {"<dict/>", "<dict></dict>", "<array/>", "<array>\n</array>"}) {
+    PlistHolder node(value(empty));
+    EXPECT_TRUE(isOfType(node.get(), PLIST_DICT) || isOfType(node.get(), PLIST_ARRAY)) << empty;
+  }
+  PlistHolder falseNode(value("<false/>"));
+  EXPECT_TRUE(isOfType(falseNode.get(), PLIST_BOOLEAN));
+  EXPECT_FALSE(plist_bool_val_is_true(falseNode.get()));
+
+  // Texts beyond the Basic Multilingual Plane and blanks survive as they are.
+  const std::string texts[] = {"", "  \t ", "\xF0\x9F\x98\x80 smile", "\xE6\x97\xA5\xE6\x9C\xAC"};
+  for (const std::string& text : texts) {
+    PlistHolder node(value("<string>" + text + "</string>"));
+    std::string out = "unset";
+    EXPECT_TRUE(stringValue(node.get(), out)) << text;
+    EXPECT_EQ(out, text);
+  }
+}
+
+// Keys that libplist files under one hash ("Ab" and "BA" hash alike, and so
+// does every text made of them in blocks) are read like any others.
+TEST(PropertyListTest, ReadsDictionariesOfCollidingKeysWhole) {
+  std::string body = "<dict>";
+  std::vector<std::string> keys;
+  // One key short of the bound: the repeated key counts too.
+  for (uint64_t i = 0; i + 1 < kMaxPlistDictKeys; ++i) {
+    std::string key;
+    for (int bit = 0; bit < 14; ++bit) key += (i >> bit) & 1 ? "Ab" : "BA";
+    keys.push_back(key);
+    body += "<key>" + key + "</key><string>" + std::to_string(i) + "</string>";
+  }
+  PlistHolder root =
+      read(document(body + "<key>" + keys[7] + "</key><string>again</string></dict>"));
+  ASSERT_TRUE(isOfType(root.get(), PLIST_DICT));
+  EXPECT_EQ(plist_dict_get_size(root.get()), kMaxPlistDictKeys - 1);
+  std::string out;
+  EXPECT_TRUE(dictString(root.get(), keys[5].c_str(), out));
+  EXPECT_EQ(out, "5");
+  EXPECT_TRUE(dictString(root.get(), keys[7].c_str(), out));
+  EXPECT_EQ(out, "again");
+}
+
 TEST(PropertyListTest, RefusesXmlThatIsNoList) {
   const std::vector<std::string> bad = {
       "",
@@ -207,8 +343,8 @@ TEST(PropertyListTest, XmlNestingIsBoundedWhateverHidesTheEndTags) {
     bool readable;
   };
   const std::vector<Case> cases = {
-      {"at the bound", document(nested(kMaxPlistDepth, "<string>x</string>")), true},
-      {"past the bound", document(nested(kMaxPlistDepth + 1, "")), false},
+      {"at the bound", document(nested(kMaxXmlPlistDepth, "<string>x</string>")), true},
+      {"past the bound", document(nested(kMaxXmlPlistDepth + 1, "")), false},
       {"far past the bound", document(nested(200000, "")), false},
       {"end tags in comments", document(repeat("<array><!--</array>-->", 200000)), false},
       {"end tags in instructions", document(repeat("<array><?x </array>?>", 200000)), false},

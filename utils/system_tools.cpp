@@ -307,12 +307,14 @@ bool GetBundleExecutablePath(const std::string& bundlePath, std::string& out) {
     bool infoIsFolder = true;
     if (!PathExists(infoPath, infoIsFolder, nullptr) || infoIsFolder) return false;
 
+    // An Info.plist that cannot be read says nothing of the executable: the
+    // call fails rather than answer that the bundle names none.
     std::string bytes;
+    if (!readWholeFile(infoPath, kMaxFileReadBytes, bytes)) return false;
+    PlistHolder root = readPropertyList(bytes.data(), bytes.size());
+    if (!root) return false;
     std::string executable;
-    if (readWholeFile(infoPath, kMaxFileReadBytes, bytes)) {
-      PlistHolder root = readPropertyList(bytes.data(), bytes.size());
-      dictString(root.get(), "CFBundleExecutable", executable);
-    }
+    dictString(root.get(), "CFBundleExecutable", executable);
     if (executable.empty()) {
       out.clear();
       return true;

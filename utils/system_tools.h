@@ -57,8 +57,9 @@ bool GetDynamicLibraryVersion(const std::string& path, StringUtils::PackageVersi
 
 // For a bundle (a folder holding "Contents/Info.plist"): out = the
 // standardised bundle path + "/Contents/MacOS/" + its "CFBundleExecutable",
-// or the empty text when Info.plist names none (or cannot be read as a
-// dictionary); true. Anything else: false, out unchanged.
+// or the empty text when the list names none (or is no dictionary); true.
+// False, out unchanged, for anything else, and when Info.plist cannot be read
+// whole as a property list (see readPropertyList).
 bool GetBundleExecutablePath(const std::string& bundlePath, std::string& out);
 
 }  // namespace FileUtils

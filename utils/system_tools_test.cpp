@@ -14,12 +14,15 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/recording_logger.h"
 #include "utils/macho_image_test_support.h"
+#include "utils/property_list.h"
 
 namespace {
 
@@ -373,6 +376,31 @@ TEST_F(DynamicLibraryVersionTest, ReadsTheEmbeddedBundleVersion) {
   }
 }
 
+std::string fixture(const std::string& name) {
+  std::ifstream in(std::string(TESSALY_TESTDATA_DIR) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const char* const kInfoPlistFixtures[] = {"Info.plist", "Info-bom.plist", "Info-utf16le.plist",
+                                          "Info-utf16be.plist", "Info-binary.plist"};
+
+// The list of an image as tools write it, in every encoding and form; a value
+// the format allows anywhere in it (here an infinite real) is read too.
+TEST_F(DynamicLibraryVersionTest, ReadsListsAsToolsWriteThem) {
+  std::vector<std::pair<std::string, std::string>> lists;
+  for (const char* name : kInfoPlistFixtures) lists.emplace_back(name, fixture(name));
+  lists.emplace_back("infinite real",
+                     plistDocument("<dict><key>Scale</key><real>+infinity</real>"
+                                   "<key>CFBundleVersion</key><string>4.2.1</string></dict>"));
+  for (const auto& [name, list] : lists) {
+    ASSERT_FALSE(list.empty()) << name;
+    PackageVersion version;
+    MachOImage image({list});
+    EXPECT_TRUE(read(image.bytes(), version, name)) << name;
+    EXPECT_EQ(versionText(version), "4.2.1.99") << name;
+  }
+}
+
 // Sections may name the same bytes many times over; reading each as a list
 // would cost the number of segments times the file. The lists read add up to
 // at most the file's size, so a section that names the whole file leaves no
@@ -524,8 +552,6 @@ TEST_F(BundleTest, ExecutablePathComesFromInfoPlist) {
       {plistDocument("<dict><key>CFBundleExecutable</key><true/></dict>"), ""},
       {plistDocument("<dict><key>CFBundleExecutable</key><string></string></dict>"), ""},
       {plistDocument("<array/>"), ""},
-      {"not a property list", ""},
-      {"", ""},
   };
   int i = 0;
   for (const Case& c : cases) {
@@ -535,11 +561,38 @@ TEST_F(BundleTest, ExecutablePathComesFromInfoPlist) {
     EXPECT_EQ(out, c.expectedName.empty() ? "" : bundle + "/Contents/MacOS/" + c.expectedName)
         << c.info;
   }
+  // A list that cannot be read fails the call: it does not say that the
+  // bundle names no executable.
+  for (const std::string info : {"not a property list", "", "<plist><dict><key>k</key></plist>"}) {
+    const std::string bundle = makeBundle("U" + std::to_string(i++) + ".app", &info);
+    std::string out = "old";
+    EXPECT_FALSE(GetBundleExecutablePath(bundle, out)) << info;
+    EXPECT_EQ(out, "old") << info;
+  }
 
   const std::string bundle = makeBundle("Std.app", &named);
   std::string out;
   EXPECT_TRUE(GetBundleExecutablePath(mDir + "/./Std.app/", out));
   EXPECT_EQ(out, bundle + "/Contents/MacOS/Sample App");
+}
+
+// The bundle of a list with a byte-order mark, in UTF-16 or holding a value
+// the old reader did not know answered true with no executable.
+TEST_F(BundleTest, ReadsInfoPlistsAsToolsWriteThem) {
+  std::vector<std::pair<std::string, std::string>> lists;
+  for (const char* name : kInfoPlistFixtures) lists.emplace_back(name, fixture(name));
+  lists.emplace_back("infinities and NaN",
+                     plistDocument("<dict><key>A</key><real>-infinity</real><key>B</key>"
+                                   "<real>nan</real><key>CFBundleExecutable</key>"
+                                   "<string>Sample App</string><key>C</key>"
+                                   "<real>+infinity</real></dict>"));
+  int i = 0;
+  for (const auto& [name, list] : lists) {
+    const std::string bundle = makeBundle("T" + std::to_string(i++) + ".app", &list);
+    std::string out = "old";
+    EXPECT_TRUE(GetBundleExecutablePath(bundle, out)) << name;
+    EXPECT_EQ(out, bundle + "/Contents/MacOS/Sample App") << name;
+  }
 }
 
 TEST_F(BundleTest, NonBundlesLeaveTheOutputAlone) {
@@ -590,7 +643,12 @@ TEST_F(DynamicLibraryVersionTest, DeeplyNestedPropertyListsAreRefusedUnparsed) {
     int depth;
     bool expected;
   };
-  const std::vector<Case> cases = {{10, true}, {400, true}, {600, false}, {1000000, false}};
+  // The list's dictionary is one level, the nested containers the others.
+  const std::vector<Case> cases = {{10, true},
+                                   {BriselUtils::PropertyList::kMaxXmlPlistDepth - 1, true},
+                                   {BriselUtils::PropertyList::kMaxXmlPlistDepth, false},
+                                   {600, false},
+                                   {1000000, false}};
   for (const Case& c : cases) {
     const std::string plist =
         plistDocument("<dict><key>CFBundleVersion</key><string>7.7</string><key>x</key>" +
@@ -616,16 +674,16 @@ TEST_F(BundleTest, BinaryInfoPlistIsReadAndHostileNestingIsNot) {
   const std::string deepBinary = binaryInfoPlist(600);
   const std::string deep = makeBundle("DeepBinary.app", &deepBinary);
   out = "old";
-  EXPECT_TRUE(GetBundleExecutablePath(deep, out));
-  EXPECT_EQ(out, "");
+  EXPECT_FALSE(GetBundleExecutablePath(deep, out));
+  EXPECT_EQ(out, "old");
 
   const std::string deepXml =
       plistDocument("<dict><key>CFBundleExecutable</key><string>X</string><key>n</key>" +
                     nested(1000000, "") + "</dict>");
   const std::string deepText = makeBundle("DeepXml.app", &deepXml);
   out = "old";
-  EXPECT_TRUE(GetBundleExecutablePath(deepText, out));
-  EXPECT_EQ(out, "");
+  EXPECT_FALSE(GetBundleExecutablePath(deepText, out));
+  EXPECT_EQ(out, "old");
 }
 
 TEST_F(SystemToolsTest, OperandsThatLookLikeOptionsReachTheToolsAsOperands) {
@@ -711,13 +769,13 @@ std::vector<std::pair<const char*, std::string>> hostileLists(const std::string&
   };
 }
 
-TEST_F(BundleTest, HostileInfoPlistsGiveNoExecutable) {
+TEST_F(BundleTest, HostileInfoPlistsAreRefused) {
   int i = 0;
   for (const auto& [name, info] : hostileLists("CFBundleExecutable")) {
     const std::string bundle = makeBundle("H" + std::to_string(i++) + ".app", &info);
     std::string out = "old";
-    EXPECT_TRUE(GetBundleExecutablePath(bundle, out)) << name;
-    EXPECT_EQ(out, "") << name;
+    EXPECT_FALSE(GetBundleExecutablePath(bundle, out)) << name;
+    EXPECT_EQ(out, "old") << name;
   }
 }
 
