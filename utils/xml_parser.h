@@ -144,7 +144,14 @@ class XMLParser {
 
   // Names are checked with IsXmlName and texts with IsXmlText (xml_text.h):
   // a building operation given either that XML cannot hold refuses it and
-  // changes nothing, so that what the parser writes always parses again. An
+  // changes nothing, so that what the parser writes always parses again. For
+  // the same reason the building operations refuse, changing nothing, past
+  // the bounds that the parse refuses (above): a text of more than
+  // kMaxXmlTextBytes, an element that would lie deeper than kMaxXmlDepth (a
+  // moved subtree counts all its levels), an attribute more than
+  // kMaxXmlAttributesPerElement, and a start tag longer than
+  // kMaxXmlStartTagBytes once written. The parse does not widen its bounds
+  // to what could be built. An
   // element without a namespace that an operation places below one in a
   // default namespace undeclares it (xmlns=""), so that it stays without.
 

@@ -1,6 +1,8 @@
 #include <libxml/tree.h>
 #include <libxml/valid.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "utils/file_utils.h"
@@ -97,6 +99,84 @@ xmlAttrPtr plainAttribute(xmlNodePtr element, const std::string& name) {
     if (attr->ns == nullptr && xmlStrEqual(attr->name, toXml(name))) return attr;
   }
   return nullptr;
+}
+
+bool fitsInOneText(const std::string& value) { return value.size() <= kMaxXmlTextBytes; }
+
+// Elements from the root element down to `node`, both counted.
+int depthOf(xmlNodePtr node) {
+  int depth = 0;
+  for (; node != nullptr && node->type == XML_ELEMENT_NODE; node = node->parent) ++depth;
+  return depth;
+}
+
+// Levels of elements in the subtree of `node` (0 for a node of another kind),
+// walked without recursion; the walk ends once past `limit`.
+int heightOf(xmlNodePtr node, int limit) {
+  if (node->type != XML_ELEMENT_NODE) return 0;
+  int height = 0;
+  std::vector<std::pair<xmlNodePtr, int>> pending = {{node, 1}};
+  while (!pending.empty()) {
+    const auto [at, depth] = pending.back();
+    pending.pop_back();
+    height = std::max(height, depth);
+    if (height > limit) break;
+    for (xmlNodePtr child = at->children; child != nullptr; child = child->next) {
+      if (child->type == XML_ELEMENT_NODE) pending.emplace_back(child, depth + 1);
+    }
+  }
+  return height;
+}
+
+// Bytes of `value` once written as an attribute value, escapes included.
+size_t writtenAttributeBytes(const xmlChar* value) {
+  size_t bytes = 0;
+  for (; value != nullptr && *value != 0; ++value) {
+    switch (*value) {
+      case '"':
+        bytes += 6;
+        break;
+      case '&':
+      case '\n':
+      case '\r':
+        bytes += 5;
+        break;
+      case '<':
+      case '>':
+      case '\t':
+        bytes += 4;
+        break;
+      default:
+        bytes += 1;
+    }
+  }
+  return bytes;
+}
+
+// Bytes of the element's start tag once written, with the attribute `name`
+// set to `value` (given or replaced), so that the parser's view of one tag
+// (kMaxXmlStartTagBytes) holds it.
+size_t writtenStartTagBytes(xmlNodePtr element, const std::string& name, const std::string& value) {
+  size_t bytes =
+      2 + qualifiedName(element).size() + 4 + name.size() + writtenAttributeBytes(toXml(value));
+  for (xmlNsPtr ns = element->nsDef; ns != nullptr; ns = ns->next) {
+    bytes +=
+        10 + (ns->prefix != nullptr ? xmlStrlen(ns->prefix) : 0) + writtenAttributeBytes(ns->href);
+  }
+  for (xmlAttrPtr attr = element->properties; attr != nullptr; attr = attr->next) {
+    const std::string attrName = qualifiedName(reinterpret_cast<xmlNodePtr>(attr));
+    if (attr->ns == nullptr && attrName == name) continue;
+    xmlChar* attrValue = xmlNodeListGetString(element->doc, attr->children, 0);
+    bytes += 4 + attrName.size() + writtenAttributeBytes(attrValue);
+    xmlFree(attrValue);
+  }
+  return bytes;
+}
+
+int attributeCount(xmlNodePtr element) {
+  int count = 0;
+  for (xmlAttrPtr attr = element->properties; attr != nullptr; attr = attr->next) ++count;
+  return count;
 }
 
 }  // namespace
@@ -219,7 +299,8 @@ bool XMLParser::replaceChildrenWithText(xmlNodePtr node, const std::string& valu
 }
 
 xmlNodePtr XMLParser::newElement(xmlDocPtr doc, const std::string& name, const std::string& value) {
-  if (doc == nullptr || !IsXmlName(name) || !IsXmlText(value)) return nullptr;
+  if (doc == nullptr || !IsXmlName(name) || !IsXmlText(value) || !fitsInOneText(value))
+    return nullptr;
   xmlNodePtr element = xmlNewDocNode(doc, nullptr, toXml(name), nullptr);
   if (element == nullptr || value.empty()) return element;
   xmlNodePtr text = xmlNewDocTextLen(doc, toXml(value), static_cast<int>(value.size()));
@@ -234,7 +315,7 @@ xmlNodePtr XMLParser::newElement(xmlDocPtr doc, const std::string& name, const s
 bool XMLParser::createNodeWithNameAndValue(const std::string& name, const std::string& value,
                                            void*& out) {
   xmlNodePtr holder = nullptr;
-  if (IsXmlName(name) && IsXmlText(value)) holder = holdingRoot();
+  if (IsXmlName(name) && IsXmlText(value) && fitsInOneText(value)) holder = holdingRoot();
   xmlNodePtr element = holder != nullptr ? newElement(holder->doc, name, value) : nullptr;
   if (element == nullptr) {
     LogLine(logger, kLevelFailure, kComponent,
@@ -262,7 +343,8 @@ bool XMLParser::addChildToNode(const std::string& name, const std::string& value
   if (target->type != XML_ELEMENT_NODE) return false;
   // Made in the parent's own document, the element needs no holding place
   // and no adoption; it has no namespace, as adoption would have left it.
-  xmlNodePtr element = newElement(target->doc, name, value);
+  xmlNodePtr element =
+      depthOf(target) < kMaxXmlDepth ? newElement(target->doc, name, value) : nullptr;
   if (element == nullptr) {
     LogLine(logger, kLevelFailure, kComponent,
             "Error in createNodeWithNameAndValue, XML Not initialized.");
@@ -303,6 +385,8 @@ bool XMLParser::addChildToNode(void* node, void* parent) {
   for (xmlNodePtr ancestor = target; ancestor != nullptr; ancestor = ancestor->parent) {
     if (ancestor == child) return false;
   }
+  const int room = kMaxXmlDepth - depthOf(target);
+  if (heightOf(child, room) > room) return false;
   unlinkNode(child);
   attach(child, target);
   return true;
@@ -317,6 +401,10 @@ bool XMLParser::addAttributeToNode(void* node, const std::string& name, const st
   if (element->type != XML_ELEMENT_NODE || !IsXmlName(name) || !IsXmlText(value)) return false;
   ErrorCapture capture;
   xmlAttrPtr existing = plainAttribute(element, name);
+  if ((existing == nullptr && attributeCount(element) >= kMaxXmlAttributesPerElement) ||
+      writtenStartTagBytes(element, name, value) > kMaxXmlStartTagBytes) {
+    return false;
+  }
   if (existing != nullptr) {
     return replaceChildrenWithText(reinterpret_cast<xmlNodePtr>(existing), value);
   }
@@ -343,7 +431,7 @@ bool XMLParser::setValueForXQuery(const std::string& query, const std::string& v
     LogLine(logger, kLevelError, kComponent, "setValueForXQuery...XMLParser not initialized");
     return false;
   }
-  if (query.empty() || !IsXmlText(value)) {
+  if (query.empty() || !IsXmlText(value) || !fitsInOneText(value)) {
     LogLine(logger, kLevelError, kComponent, "setValueForXQuery...invalid arguments");
     return false;
   }
@@ -352,7 +440,9 @@ bool XMLParser::setValueForXQuery(const std::string& query, const std::string& v
     LogLine(logger, kLevelError, kComponent, "setValueForXQuery...no node for XQuery");
     return false;
   }
-  if (!nodeCanHold(node, value)) {
+  if (!nodeCanHold(node, value) ||
+      (node->type == XML_ATTRIBUTE_NODE && node->parent != nullptr &&
+       writtenStartTagBytes(node->parent, qualifiedName(node), value) > kMaxXmlStartTagBytes)) {
     LogLine(logger, kLevelError, kComponent, "setValueForXQuery...invalid arguments");
     return false;
   }

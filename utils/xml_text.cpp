@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "utils/string_encodings.h"
+#include "utils/xml_parser.h"
 
 namespace BriselUtils {
 
@@ -56,7 +57,7 @@ bool IsXmlText(const std::string& text) {
 }
 
 bool IsXmlName(const std::string& name) {
-  return !name.empty() && name != "xmlns" && IsXmlText(name) &&
+  return !name.empty() && name.size() <= kMaxXmlNameBytes && name != "xmlns" && IsXmlText(name) &&
          xmlValidateNCName(reinterpret_cast<const xmlChar*>(name.c_str()), 0) == 0;
 }
 
