@@ -12,7 +12,7 @@
 #include "bench/size_ratio.h"
 #include "include/tessaly_app_bl.h"
 #include "testing/fake_host.h"
-#include "testing/host_message.h"
+#include "tools/hosting/host_message.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ testhost::FakeHost& StartedHost() {
 }
 
 void Deliver(const std::string& name, const std::string& payload) {
-  const testhost::HostMessage message = testhost::UiToPanelMessage(name, payload);
+  const hosting::HostMessage message = testhost::UiToPanelMessage(name, payload);
   MessageStruct record = message.toStruct();
   FreeOutputFn slot = nullptr;
   const char* answer = processMessage(&record, &slot);

@@ -11,10 +11,10 @@
 
 namespace {
 
+using hosting::HostMessage;
 using testhost::Envelope;
 using testhost::EnvelopeMismatches;
 using testhost::FakeHost;
-using testhost::HostMessage;
 
 class CmdCntrClientTest : public ::testing::Test {
  protected:

@@ -14,10 +14,10 @@
 
 namespace {
 
+using hosting::HostMessage;
 using testhost::Envelope;
 using testhost::EnvelopeMismatches;
 using testhost::FakeHost;
-using testhost::HostMessage;
 
 const char kTarget[] = "Q7Container_BL";
 const char kContainer[] = "<container/>";

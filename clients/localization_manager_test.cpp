@@ -14,8 +14,8 @@
 
 namespace {
 
+using hosting::HostMessage;
 using testhost::FakeHost;
-using testhost::HostMessage;
 
 const char kExtension[] = "LocManager_CoreExt";
 const char kPrefix[] = "$$$/XELT/TessalyPanel/";

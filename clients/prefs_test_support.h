@@ -29,8 +29,8 @@ inline PrefsManagerClientInfo PanelInfo(bool encrypted = false) {
 
 // Every field of the record the host received, and a <q7prefs> payload
 // without attributes anywhere.
-inline void ExpectPrefsRequest(const testhost::HostMessage& sent,
-                               const PrefsManagerClientInfo& info, const std::string& name) {
+inline void ExpectPrefsRequest(const hosting::HostMessage& sent, const PrefsManagerClientInfo& info,
+                               const std::string& name) {
   EXPECT_EQ(testhost::EnvelopeMismatches(
                 sent, testhost::Envelope()
                           .to("Applet", info.targetID, info.targetVersion, "")

@@ -98,8 +98,8 @@ void alertFields(FuzzInput& input) {
   const std::string written = record.toXmlString();
   if (written.empty()) return;
   const AlertData read(written);
-  const std::string* readFields[] = {&read.titleText, &read.alertText, &read.onActionMessage,
-                                     &read.context,   &read.okText,    &read.cancelText,
+  const std::string* readFields[] = {&read.titleText,  &read.alertText, &read.onActionMessage,
+                                     &read.context,    &read.okText,    &read.cancelText,
                                      &read.receiver.id};
   for (size_t i = 0; i < std::size(fields); ++i) {
     if (*fields[i] != *readFields[i]) fail("a written record lost or changed a field's text");
@@ -167,7 +167,7 @@ void clients(const std::string& reply) {
   // plain texts such as an application's specifier. Some commands pass the
   // reply on as it is, as far as a C text holds it: up to its first NUL.
   const std::string passedOn(reply.c_str());
-  for (const testhost::HostMessage& message : host.messagesTo(kContainerID)) {
+  for (const hosting::HostMessage& message : host.messagesTo(kContainerID)) {
     const bool document = !message.xmlData.empty() && message.xmlData[0] == '<';
     if (document && message.xmlData != passedOn && !parses(message.xmlData)) {
       std::fprintf(stderr, "%s:\n%s\n", message.message.c_str(), message.xmlData.c_str());

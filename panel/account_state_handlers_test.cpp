@@ -14,7 +14,7 @@ using downloadtest::Lines;
 using downloadtest::Panel;
 using paneltest::ExpectSentByPanel;
 using Processor = TessalyAppBLMessageProcessor;
-using testhost::HostMessage;
+using hosting::HostMessage;
 using testhost::XmlElement;
 
 class AccountStateTest : public paneltest::PanelTest {

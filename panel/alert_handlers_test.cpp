@@ -56,7 +56,7 @@ TEST_F(AlertsTest, UnauthorizedDownloadKeepsThePayloadAndShowsTheMembershipDialo
   EXPECT_EQ(send("ErrorDownloadUnauthorized", kKept), "");
   EXPECT_FALSE(lastAnswerOwned);
   EXPECT_EQ(road(), Strings{"TessalyPanel_UI ShowFreeUserDialog"});
-  const testhost::HostMessage dialog = sent("ShowFreeUserDialog");
+  const hosting::HostMessage dialog = sent("ShowFreeUserDialog");
   ExpectSentByPanel(dialog, "TessalyPanel_UI", "ShowFreeUserDialog", false);
   EXPECT_EQ(dialog.xmlData, "<data/>");
   EXPECT_EQ(log, std::vector<Line>{});
@@ -177,7 +177,7 @@ TEST_F(AlertsTest, StorageLimitOpensTheArchivedFilesPageAndDropsTheReply) {
 class DownloadLimitTest : public AlertsTest {
  protected:
   Pairs dialogTexts() {
-    const testhost::HostMessage dialog = sent("DownloadLimitReachedDialog");
+    const hosting::HostMessage dialog = sent("DownloadLimitReachedDialog");
     ExpectSentByPanel(dialog, "TessalyPanel_UI", "DownloadLimitReachedDialog", false);
     EXPECT_EQ(testhost::RootName(dialog.xmlData), "xmldata");
     return testhost::ChildTexts(dialog.xmlData);
@@ -234,7 +234,7 @@ TEST_F(AlertsTest, NoNetworkAsksTheContainerForAModalWarningAlertThatCallsBack) 
   EXPECT_EQ(send("ErrorNoNetwork", "not read"), "");
   EXPECT_FALSE(lastAnswerOwned);
   EXPECT_EQ(road(), Strings{"Q7Container_BL ShowAlert"});
-  const testhost::HostMessage alert = sent("ShowAlert");
+  const hosting::HostMessage alert = sent("ShowAlert");
   EXPECT_EQ(
       testhost::EnvelopeMismatches(
           alert, paneltest::SentByPanel("Q7Container_BL", "ShowAlert", false).onMainThread(false)),

@@ -33,7 +33,7 @@ inline Line PanelWarn(const std::string& address) {
 
 // A message as "target message detail": the full key a localization request
 // asks for, the address a jump-URL command opens.
-inline std::string Describe(const testhost::HostMessage& m) {
+inline std::string Describe(const hosting::HostMessage& m) {
   std::string text = m.targetID + " " + m.message;
   if (m.message == "LocalizeData") {
     text += " " + testhost::ValueAt(m.xmlData, "/localize/localizeData/data");
@@ -59,7 +59,7 @@ class AlertsTest : public paneltest::PanelTest {
 
   void SetUp() override {
     PanelTest::SetUp();
-    host.answerWith("LocManager_CoreExt", "LocalizeData", [this](const testhost::HostMessage& m) {
+    host.answerWith("LocManager_CoreExt", "LocalizeData", [this](const hosting::HostMessage& m) {
       const auto found =
           dictionary.find(testhost::ValueAt(m.xmlData, "/localize/localizeData/data"));
       if (found == dictionary.end()) return std::optional<std::string>();
@@ -75,13 +75,13 @@ class AlertsTest : public paneltest::PanelTest {
 
   Strings road() const {
     Strings out;
-    for (const testhost::HostMessage& m : host.messages()) out.push_back(Describe(m));
+    for (const hosting::HostMessage& m : host.messages()) out.push_back(Describe(m));
     return out;
   }
 
   // The first message the host received with this name.
-  testhost::HostMessage sent(const std::string& name) const {
-    for (const testhost::HostMessage& m : host.messages()) {
+  hosting::HostMessage sent(const std::string& name) const {
+    for (const hosting::HostMessage& m : host.messages()) {
       if (m.message == name) return m;
     }
     ADD_FAILURE() << "not sent: " << name;

@@ -8,11 +8,11 @@
 
 namespace {
 
+using hosting::HostMessage;
 using paneltest::PanelTest;
 using paneltest::SentByPanel;
 using testhost::ChildElements;
 using testhost::EnvelopeMismatches;
-using testhost::HostMessage;
 using testhost::XmlElement;
 using Params = std::vector<std::pair<std::string, std::string>>;
 

@@ -76,12 +76,12 @@ TEST_F(DownloadRoadTest, FirstDownloadRoadRunsThroughBothDialogsToStartDownload)
   EXPECT_EQ(resumed.code, "XELT_ASSETS_TESSALY_FILESYNC_NOTIFICATION");
   EXPECT_EQ(resumed.params, (Pairs{{"XELT_ASSETS_TESSALY_FILESYNC_NOTIFICATION_PVALUE", "Accept"},
                                    {"XELT_ASSETS_TESSALY_OBJECT_PROPERTIES", "icons,A1"}}));
-  const testhost::HostMessage turnOn = sent("TurnFileSyncOn");
+  const hosting::HostMessage turnOn = sent("TurnFileSyncOn");
   ExpectSentByPanel(turnOn, "FilesPanel_BL", "TurnFileSyncOn", false);
   EXPECT_EQ(testhost::RootName(turnOn.xmlData), "filePrefs");
   EXPECT_EQ(testhost::ChildTexts(turnOn.xmlData),
             (Pairs{{"fileSync", "ON"}, {"source", "Tessaly"}, {"cloudId", "cloud-7"}}));
-  const testhost::HostMessage start = sent("StartDownload");
+  const hosting::HostMessage start = sent("StartDownload");
   ExpectSentByPanel(start, "TessalyPanel_UI", "StartDownload", false);
   const std::vector<testhost::XmlElement> expected = {
       {"assetId", "A1", {}}, {"header", "bearer tok-123", {{"param", "Authorization"}}}};

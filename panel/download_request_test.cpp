@@ -134,7 +134,7 @@ TEST_F(DownloadRoadTest, WillStartDownloadFollowsTheDecisionTable) {
     EXPECT_EQ(processor().flags, row.flagsAfter) << label;
     EXPECT_EQ(processor().pendingFirstDownloadRequest, row.keptForFirstDialog ? request : "")
         << label;
-    for (const testhost::HostMessage& m : host.messages()) {
+    for (const hosting::HostMessage& m : host.messages()) {
       if (m.message == "ShowNoAssetDownloadedDialog") {
         ExpectSentByPanel(m, "TessalyPanel_UI", "ShowNoAssetDownloadedDialog", false);
         EXPECT_EQ(m.xmlData, "<data/>") << label;

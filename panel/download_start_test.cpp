@@ -73,7 +73,7 @@ TEST_F(DownloadStartTest, OnlyExactOffAndPausedStopAtTheFileSyncGate) {
     }
     if (c.dialogSync != nullptr) {
       EXPECT_EQ(road(), kResumeDialog) << label;
-      const testhost::HostMessage dialog = sent("ShowResumeSyncDialog");
+      const hosting::HostMessage dialog = sent("ShowResumeSyncDialog");
       ExpectSentByPanel(dialog, "TessalyPanel_UI", "ShowResumeSyncDialog", false);
       EXPECT_EQ(testhost::RootName(dialog.xmlData), "xmldata") << label;
       EXPECT_EQ(testhost::ChildTexts(dialog.xmlData), (downloadtest::Pairs{{"sync", c.dialogSync}}))
@@ -91,7 +91,7 @@ TEST_F(DownloadStartTest, OnlyExactOffAndPausedStopAtTheFileSyncGate) {
 TEST_F(DownloadStartTest, FileSyncIsAskedForTheActiveCloud) {
   processor().activeCloudId = "cloud-7";
   send("WillStartDownload", DownloadRequest());
-  const testhost::HostMessage ask = sent("GetFileSyncPref");
+  const hosting::HostMessage ask = sent("GetFileSyncPref");
   ExpectSentByPanel(ask, "FilesPanel_BL", "GetFileSyncPref", false);
   EXPECT_EQ(testhost::RootName(ask.xmlData), "request");
   EXPECT_EQ(testhost::ChildTexts(ask.xmlData), (downloadtest::Pairs{{"cloudId", "cloud-7"}}));
@@ -114,7 +114,7 @@ TEST_F(DownloadStartTest, ExceededQuotaShowsTheOutOfStorageDialogAndDropsTheDown
             (Strings{"Analytics_CoreExt xelt.analytics.vxr.sendEvent "
                      "XELT_ASSETS_TESSALY_OBJECT_CLICK",
                      "FilesPanel_BL GetFileSyncPref", "TessalyPanel_UI OutOfStorageDialog"}));
-  const testhost::HostMessage dialog = sent("OutOfStorageDialog");
+  const hosting::HostMessage dialog = sent("OutOfStorageDialog");
   ExpectSentByPanel(dialog, "TessalyPanel_UI", "OutOfStorageDialog", false);
   EXPECT_EQ(dialog.xmlData, "<data/>");
   EXPECT_EQ(log, (std::vector<Line>{Panel(30, "Inside SendStartDownloadToUI"),
@@ -214,7 +214,7 @@ TEST_F(DownloadStartTest, FirstStartedDownloadWritesTheDownloadedFlagOnce) {
                              "FilesPanel_BL GetFileSyncPref", "Q7Container_BL GetUserProfileXml",
                              "Q7Prefs_CoreExt SetValue anyAssetDownloadedYet",
                              "TessalyPanel_UI StartDownload"}));
-  const testhost::HostMessage write = sent("SetValue");
+  const hosting::HostMessage write = sent("SetValue");
   ExpectSentByPanel(write, "Q7Prefs_CoreExt", "SetValue", false);
   EXPECT_EQ(testhost::RootName(write.xmlData), "q7prefs");
   EXPECT_EQ(testhost::ChildTexts(write.xmlData),
@@ -249,11 +249,11 @@ TEST_F(DownloadStartTest, StartDownloadCarriesTheAssetAndTheBearerHeader) {
     }
     EXPECT_EQ(send("WillStartDownload", DownloadRequest("A&amp;1&lt;")), "Success") << c.label;
     EXPECT_EQ(road(), kStarted) << c.label;
-    const testhost::HostMessage profileAsk = sent("GetUserProfileXml");
+    const hosting::HostMessage profileAsk = sent("GetUserProfileXml");
     ExpectSentByPanel(profileAsk, "Q7Container_BL", "GetUserProfileXml", false);
     EXPECT_EQ(profileAsk.xmlData, "");
 
-    const testhost::HostMessage start = sent("StartDownload");
+    const hosting::HostMessage start = sent("StartDownload");
     ExpectSentByPanel(start, "TessalyPanel_UI", "StartDownload", false);
     EXPECT_EQ(testhost::RootName(start.xmlData), "xmldata") << c.label;
     const std::vector<testhost::XmlElement> expected = {
@@ -274,7 +274,7 @@ TEST_F(DownloadStartTest, SharedLibraryDownloadCarriesTheSameRequestWithoutGates
   EXPECT_EQ(out.GetOutputStr(), downloadtest::kMoodshelfReply);
   EXPECT_EQ(road(), (Strings{"Q7Container_BL GetUserProfileXml",
                              "TessalyPanel_UI StartMoodshelfDownload"}));
-  const testhost::HostMessage start = sent("StartMoodshelfDownload");
+  const hosting::HostMessage start = sent("StartMoodshelfDownload");
   ExpectSentByPanel(start, "TessalyPanel_UI", "StartMoodshelfDownload", false);
   const std::vector<testhost::XmlElement> expected = {
       {"assetId", "M9", {}}, {"header", "bearer tok-123", {{"param", "Authorization"}}}};

@@ -48,7 +48,7 @@ using paneltest::XmlQueryMiss;
 
 // One message as "target message", with the preference key of a "SetValue"
 // and the event code of an analytics event, so a whole road reads as a list.
-inline std::string Describe(const testhost::HostMessage& m) {
+inline std::string Describe(const hosting::HostMessage& m) {
   std::string text = m.targetID + " " + m.message;
   if (m.message == "SetValue") text += " " + testhost::ValueAt(m.xmlData, "/q7prefs/key");
   if (m.targetID == "Analytics_CoreExt") {
@@ -64,7 +64,7 @@ struct Event {
   std::string code;
   Pairs params;
 };
-inline Event ReadEvent(const testhost::HostMessage& m) {
+inline Event ReadEvent(const hosting::HostMessage& m) {
   paneltest::ExpectSentByPanel(m, "Analytics_CoreExt", "xelt.analytics.vxr.sendEvent", true);
   EXPECT_EQ(testhost::RootName(m.xmlData), "event");
   std::vector<std::string> names;
@@ -105,13 +105,13 @@ class DownloadRoadTest : public paneltest::PanelTest {
 
   std::vector<std::string> road() const {
     std::vector<std::string> out;
-    for (const testhost::HostMessage& m : host.messages()) out.push_back(Describe(m));
+    for (const hosting::HostMessage& m : host.messages()) out.push_back(Describe(m));
     return out;
   }
 
   // The first message the host received with this name.
-  testhost::HostMessage sent(const std::string& name) const {
-    for (const testhost::HostMessage& m : host.messages()) {
+  hosting::HostMessage sent(const std::string& name) const {
+    for (const hosting::HostMessage& m : host.messages()) {
       if (m.message == name) return m;
     }
     ADD_FAILURE() << "not sent: " << name;

@@ -16,7 +16,7 @@ using downloadtest::Lines;
 using downloadtest::Panel;
 using paneltest::ExpectSentByPanel;
 using Processor = TessalyAppBLMessageProcessor;
-using testhost::HostMessage;
+using hosting::HostMessage;
 using testhost::XmlElement;
 
 constexpr const char kBaseURL[] = "com.pelmora.brisel.qir.v1.communityassets.baseURL";

@@ -12,7 +12,7 @@
 
 #include "panel/panel_test_support.h"
 #include "testing/fake_host.h"
-#include "testing/loaded_library.h"
+#include "tools/hosting/loaded_library.h"
 
 namespace hosttest {
 
@@ -27,7 +27,7 @@ inline std::string UserContext(bool sharedLibrary, bool panelEnabled) {
 }
 
 // A message from the UI applet to the panel instance the host started.
-inline testhost::HostMessage FromUi(const std::string& name, const std::string& payload) {
+inline hosting::HostMessage FromUi(const std::string& name, const std::string& payload) {
   return testhost::UiToPanelMessage(name, payload, paneltest::kUiInstance, paneltest::kInstance);
 }
 
@@ -35,7 +35,7 @@ inline testhost::HostMessage FromUi(const std::string& name, const std::string& 
 // in the process (its per-thread XML contexts pin it), and a copy, a file of
 // its own, is loaded afresh beside it with the state of a new process. False,
 // with `error`, when none could be made or loaded.
-inline bool LoadFreshCopy(testhost::LoadedLibrary& library, std::string& error) {
+inline bool LoadFreshCopy(hosting::LoadedLibrary& library, std::string& error) {
   char pattern[] = "/tmp/panellibXXXXXX";
   if (mkdtemp(pattern) == nullptr) {
     error = "cannot make a folder for a copy of " + std::string(TESSALY_SHARED_OBJECT);
@@ -75,7 +75,7 @@ class HostedPanelTest : public ::testing::Test {
     return host.deliver(FromUi(name, payload));
   }
 
-  testhost::LoadedLibrary library;
+  hosting::LoadedLibrary library;
   testhost::FakeHost host;
 };
 

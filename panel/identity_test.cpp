@@ -9,7 +9,7 @@
 
 namespace {
 
-using testhost::HostMessage;
+using hosting::HostMessage;
 
 bool IsFreshGuid(const std::string& text) {
   static const std::regex kGuid("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");

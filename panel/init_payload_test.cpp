@@ -17,7 +17,7 @@
 namespace {
 
 using Processor = TessalyAppBLMessageProcessor;
-using testhost::HostMessage;
+using hosting::HostMessage;
 using testhost::XmlElement;
 using Attributes = std::vector<std::pair<std::string, std::string>>;
 using Texts = std::vector<std::pair<std::string, std::string>>;

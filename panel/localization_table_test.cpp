@@ -24,9 +24,9 @@ class LocalizationTableTest : public paneltest::PanelTest {
     return entry == processor().localizedStrings.end() ? "<no entry>" : entry->second;
   }
 
-  std::vector<testhost::HostMessage> localizationRequests() const {
-    std::vector<testhost::HostMessage> out;
-    for (const testhost::HostMessage& m : host.messagesTo("LocManager_CoreExt")) {
+  std::vector<hosting::HostMessage> localizationRequests() const {
+    std::vector<hosting::HostMessage> out;
+    for (const hosting::HostMessage& m : host.messagesTo("LocManager_CoreExt")) {
       if (m.message == "LocalizeData") out.push_back(m);
     }
     return out;
@@ -61,9 +61,9 @@ TEST_F(LocalizationTableTest, SilentExtensionLeavesEveryTextAtItsDefault) {
 TEST_F(LocalizationTableTest, AsksOncePerResourceInLookupOrder) {
   processor().initLocalization();
 
-  const std::vector<testhost::HostMessage> requests = localizationRequests();
+  const std::vector<hosting::HostMessage> requests = localizationRequests();
   std::vector<std::string> asked;
-  for (const testhost::HostMessage& m : requests) {
+  for (const hosting::HostMessage& m : requests) {
     asked.push_back(testhost::ValueAt(m.xmlData, "/localize/localizeData/data"));
   }
   EXPECT_EQ(asked, distinctFullKeys());
@@ -71,7 +71,7 @@ TEST_F(LocalizationTableTest, AsksOncePerResourceInLookupOrder) {
   EXPECT_EQ(host.messages().size(), requests.size());
 
   ASSERT_FALSE(requests.empty());
-  const testhost::HostMessage& first = requests.front();
+  const hosting::HostMessage& first = requests.front();
   paneltest::ExpectSentByPanel(first, "LocManager_CoreExt", "LocalizeData", false);
   EXPECT_EQ(testhost::ChildTexts(first.xmlData),
             (std::vector<std::pair<std::string, std::string>>{
@@ -126,7 +126,7 @@ TEST_F(LocalizationTableTest, GetLocalizedDataSharesTheProcessorsCache) {
 
   EXPECT_EQ(TessalyUtils::getLocalizedData("$$$/XELT/TessalyPanel/HelpURL=https://help.test/"),
             "https://help.test/");
-  const std::vector<testhost::HostMessage> requests = localizationRequests();
+  const std::vector<hosting::HostMessage> requests = localizationRequests();
   ASSERT_EQ(requests.size(), before + 1);
   EXPECT_EQ(testhost::ValueAt(requests.back().xmlData, "/localize/localizeData/data"),
             "$$$/XELT/TessalyPanel/HelpURL");

@@ -47,7 +47,7 @@ inline std::string Translated(const std::string& fullKey) {
 // Makes the host's localization extension answer every key with Translated()
 // and keeps the full keys it was asked for in `asked`.
 inline void AnswerLocalizationRequests(testhost::FakeHost& host, std::vector<std::string>* asked) {
-  host.answerWith("LocManager_CoreExt", "LocalizeData", [asked](const testhost::HostMessage& m) {
+  host.answerWith("LocManager_CoreExt", "LocalizeData", [asked](const hosting::HostMessage& m) {
     const std::string key = testhost::ValueAt(m.xmlData, "/localize/localizeData/data");
     if (asked) asked->push_back(key);
     std::string answer;

@@ -35,8 +35,8 @@ std::string ActiveCloud(const std::string& cloudId) {
 std::string CloudId(char letter) { return "cloud-" + std::string(48, letter); }
 
 // A message the command centre hands the panel for a peer.
-testhost::HostMessage FromPeer(const std::string& name, const std::string& payload) {
-  testhost::HostMessage m = FromUi(name, payload);
+hosting::HostMessage FromPeer(const std::string& name, const std::string& payload) {
+  hosting::HostMessage m = FromUi(name, payload);
   m.sourceID = "FilesPanel_BL";
   m.sourceInstanceID = "";
   return m;
@@ -84,7 +84,7 @@ class OffMainThreadTest : public hosttest::HostedPanelTest {
     const std::set<std::string> clouds = {"", CloudId('a'), CloudId('b'), CloudId('c'),
                                           CloudId('d')};
     int seen = 0;
-    for (const testhost::HostMessage& m : host.messages()) {
+    for (const hosting::HostMessage& m : host.messages()) {
       if (m.message != name) continue;
       ++seen;
       EXPECT_EQ(clouds.count(testhost::ValueAt(m.xmlData, query)), 1u) << m.xmlData;
@@ -95,7 +95,7 @@ class OffMainThreadTest : public hosttest::HostedPanelTest {
   // Downloads the UI applet was told to start and out-of-storage dialogs.
   int downloadOutcomes() const {
     int outcomes = 0;
-    for (const testhost::HostMessage& m : host.messages()) {
+    for (const hosting::HostMessage& m : host.messages()) {
       if (m.message == "StartDownload" || m.message == "OutOfStorageDialog") ++outcomes;
     }
     return outcomes;

@@ -5,10 +5,10 @@
 
 namespace {
 
+using hosting::HostMessage;
 using paneltest::ExpectSentByPanel;
 using paneltest::PanelTest;
 using testhost::ChildTexts;
-using testhost::HostMessage;
 using Texts = std::vector<std::pair<std::string, std::string>>;
 
 class PanelServicesTest : public PanelTest {

@@ -44,7 +44,7 @@ inline testhost::Envelope SentByPanel(const std::string& targetID, const std::st
 }
 
 // Checks every field of a message the panel sent but its payload.
-inline void ExpectSentByPanel(const testhost::HostMessage& m, const std::string& targetID,
+inline void ExpectSentByPanel(const hosting::HostMessage& m, const std::string& targetID,
                               const std::string& name, bool isAsync,
                               const std::string& targetType = "Applet",
                               const std::string& targetVersion = "1.0") {
@@ -125,7 +125,7 @@ class PanelTest : public FreshProcessorTest {
   // answer is freed through its slot when it came with one.
   std::string deliver(const std::string& name, const std::string& payload,
                       const std::string& sourceInstance = kUiInstance) {
-    const testhost::HostMessage m =
+    const hosting::HostMessage m =
         testhost::UiToPanelMessage(name, payload, sourceInstance, kInstance);
     MessageStruct record = m.toStruct();
     FreeOutputFn slot = nullptr;

@@ -28,7 +28,7 @@ struct Step {
   std::string sourceInstance = paneltest::kUiInstance;  // the UI view that sends it
 };
 
-testhost::HostMessage Delivered(const Step& step) {
+hosting::HostMessage Delivered(const Step& step) {
   return testhost::UiToPanelMessage(step.name, step.payload, step.sourceInstance,
                                     paneltest::kInstance);
 }
@@ -38,21 +38,21 @@ std::string FreeUserAnswer(const std::string& answer) {
 }
 
 // What a case looks at, out of everything the host received.
-using Observation = Strings (*)(const std::vector<testhost::HostMessage>&);
+using Observation = Strings (*)(const std::vector<hosting::HostMessage>&);
 
 // The asset of every "StartDownload" the UI applet received, in order.
-Strings StartedDownloads(const std::vector<testhost::HostMessage>& sent) {
+Strings StartedDownloads(const std::vector<hosting::HostMessage>& sent) {
   Strings out;
-  for (const testhost::HostMessage& m : sent) {
+  for (const hosting::HostMessage& m : sent) {
     if (m.message == "StartDownload") out.push_back(testhost::ValueAt(m.xmlData, "//assetId"));
   }
   return out;
 }
 
 // The asset properties of every membership-dialog answer event, in order.
-Strings FreeUserEvents(const std::vector<testhost::HostMessage>& sent) {
+Strings FreeUserEvents(const std::vector<hosting::HostMessage>& sent) {
   Strings out;
-  for (const testhost::HostMessage& m : sent) {
+  for (const hosting::HostMessage& m : sent) {
     if (m.targetID == "Analytics_CoreExt" && testhost::ValueAt(m.xmlData, "/event/eventCode") ==
                                                  "XELT_ASSETS_TESSALY_FREEUSERS_NOTIFICATION") {
       out.push_back(testhost::ValueAt(m.xmlData, "//eventParam[2]"));
@@ -62,18 +62,18 @@ Strings FreeUserEvents(const std::vector<testhost::HostMessage>& sent) {
 }
 
 // The keys of every preference the panel wrote, in order.
-Strings PreferenceWrites(const std::vector<testhost::HostMessage>& sent) {
+Strings PreferenceWrites(const std::vector<hosting::HostMessage>& sent) {
   Strings out;
-  for (const testhost::HostMessage& m : sent) {
+  for (const hosting::HostMessage& m : sent) {
     if (m.message == "SetValue") out.push_back(testhost::ValueAt(m.xmlData, "/q7prefs/key"));
   }
   return out;
 }
 
 // Every message the UI applet received but the start-up payload, in order.
-Strings UiMessages(const std::vector<testhost::HostMessage>& sent) {
+Strings UiMessages(const std::vector<hosting::HostMessage>& sent) {
   Strings out;
-  for (const testhost::HostMessage& m : sent) {
+  for (const hosting::HostMessage& m : sent) {
     if (m.targetType == "Applet" && m.targetID == "TessalyPanel_UI" && m.message != "INIT") {
       out.push_back(m.message);
     }
@@ -82,18 +82,18 @@ Strings UiMessages(const std::vector<testhost::HostMessage>& sent) {
 }
 
 // Every request the command centre received, in order.
-Strings CommandCentreRequests(const std::vector<testhost::HostMessage>& sent) {
+Strings CommandCentreRequests(const std::vector<hosting::HostMessage>& sent) {
   Strings out;
-  for (const testhost::HostMessage& m : sent) {
+  for (const hosting::HostMessage& m : sent) {
     if (m.targetType == "CmdCtr") out.push_back(m.message);
   }
   return out;
 }
 
 // The feature state the start-up payload of every "INIT" carried, in order.
-Strings StartUpFeatureState(const std::vector<testhost::HostMessage>& sent) {
+Strings StartUpFeatureState(const std::vector<hosting::HostMessage>& sent) {
   Strings out;
-  for (const testhost::HostMessage& m : sent) {
+  for (const hosting::HostMessage& m : sent) {
     if (m.message != "INIT") continue;
     out.push_back("disabled " + testhost::ValueAt(m.xmlData, "/xmldata/isPanelDisabled") +
                   ", shared library " +
@@ -488,11 +488,11 @@ class ConfigurationLoadTest : public hosttest::HostedPanelTest,
         "</property></namespace></config></Q7Config>");
     ASSERT_FALSE(folder.empty());
     // Kept by the host itself: SetUp forgets what it saw while the panel started.
-    host.answerWith("Q7Container_BL", "LaunchQDMJumpURL", [this](const testhost::HostMessage& m) {
+    host.answerWith("Q7Container_BL", "LaunchQDMJumpURL", [this](const hosting::HostMessage& m) {
       received.push_back(m.xmlData);
       return std::optional<std::string>("jumped");
     });
-    host.answerWith("TessalyPanel_UI", "INIT", [this](const testhost::HostMessage& m) {
+    host.answerWith("TessalyPanel_UI", "INIT", [this](const hosting::HostMessage& m) {
       received.push_back(testhost::ValueAt(m.xmlData, "/xmldata/storageHostName"));
       return std::optional<std::string>("<ok/>");
     });

@@ -8,10 +8,10 @@
 
 namespace {
 
+using hosting::HostMessage;
 using paneltest::PanelTest;
 using paneltest::SentByPanel;
 using testhost::EnvelopeMismatches;
-using testhost::HostMessage;
 using testhost::LogLine;
 using testhost::XmlElement;
 

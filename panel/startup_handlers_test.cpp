@@ -13,7 +13,7 @@
 namespace {
 
 using Processor = TessalyAppBLMessageProcessor;
-using testhost::HostMessage;
+using hosting::HostMessage;
 using Texts = std::vector<std::pair<std::string, std::string>>;
 using Route = std::pair<std::string, std::string>;  // target and message name
 

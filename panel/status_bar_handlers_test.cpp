@@ -17,7 +17,7 @@ const Pairs kPanelReceiver = {
     {"id", "TessalyPanel_BL"}, {"version", "1.0"}, {"instanceId", "panel-inst"}};
 
 // Every field of the status-bar command but its payload.
-void ExpectStatusBarCommand(const testhost::HostMessage& m, const std::string& name) {
+void ExpectStatusBarCommand(const hosting::HostMessage& m, const std::string& name) {
   EXPECT_EQ(testhost::EnvelopeMismatches(
                 m, paneltest::SentByPanel("Q7Container_UINative", name, true).onMainThread(false)),
             "")
@@ -37,7 +37,7 @@ TEST_F(AlertsTest, StatusBarBeforeInitShowsASpinnerWithAnEmptyMessage) {
     EXPECT_EQ(send("ShowMoodshelfSyncStatusBar", "not read"), "Success") << reply;
     EXPECT_FALSE(lastAnswerOwned);
     ASSERT_EQ(host.messages().size(), 1u) << reply;
-    const testhost::HostMessage& bar = host.messages()[0];
+    const hosting::HostMessage& bar = host.messages()[0];
     ExpectStatusBarCommand(bar, "ShowStatusBar");
     EXPECT_EQ(testhost::RootName(bar.xmlData), "StatusBar");
     EXPECT_EQ(testhost::ChildTexts(bar.xmlData), StatusBarFields(""));

@@ -14,7 +14,7 @@ using downloadtest::Lines;
 using downloadtest::Panel;
 using paneltest::ExpectSentByPanel;
 using Processor = TessalyAppBLMessageProcessor;
-using testhost::HostMessage;
+using hosting::HostMessage;
 using Texts = std::vector<std::pair<std::string, std::string>>;
 
 class StorageServiceTest : public paneltest::PanelTest {

@@ -9,8 +9,8 @@
 
 namespace {
 
+using hosting::HostMessage;
 using paneltest::PanelTest;
-using testhost::HostMessage;
 
 class TessalyAppBLMessageProcessorStateTest : public paneltest::FreshProcessorTest {};
 

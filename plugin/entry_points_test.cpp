@@ -10,8 +10,8 @@
 
 namespace {
 
+using hosting::HostMessage;
 using testhost::FakeHost;
-using testhost::HostMessage;
 
 const char kArguments[] =
     "<CommandLineArguments><appletID>TessalyPanel_BL</appletID>"

@@ -12,8 +12,8 @@ namespace {
 // A record with every field set to a distinct value; its texts live in a
 // static message so the record stays valid.
 MessageStruct fullRecord(int version) {
-  static testhost::HostMessage source = [] {
-    testhost::HostMessage m = testhost::UiToPanelMessage("Init", "<xmldata/>", "ui-1", "inst");
+  static hosting::HostMessage source = [] {
+    hosting::HostMessage m = testhost::UiToPanelMessage("Init", "<xmldata/>", "ui-1", "inst");
     m.sourceVersion = "2.0";
     m.requestID = "req-7";
     m.isAsync = true;

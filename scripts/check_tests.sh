@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Holds a build tree's tests against the source tree: check_tests.sh <build dir>.
-# Every `*_test.cpp` of the tree must be built into a program that ctest runs,
-# and every GoogleTest program must also pass when run whole, as from a shell
-# or a debugger, not only one case per process as ctest runs it.
+# Every `*_test.cpp` and `*_test.c` of the tree must be built into a program
+# that ctest runs, and every GoogleTest program must also pass when run whole,
+# as from a shell or a debugger, not only one case per process as ctest runs
+# it.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:?usage: check_tests.sh <build dir>}" && pwd)
@@ -25,7 +26,7 @@ while IFS= read -r source; do
     failed=1
   fi
 done < <(find "$ROOT" \( -path "$ROOT/build" -o -path "$ROOT/build-*" -o -path "$ROOT/.git" \) -prune \
-              -o -name '*_test.cpp' -print | sort)
+              -o \( -name '*_test.cpp' -o -name '*_test.c' \) -print | sort)
 
 while IFS='|' read -r source program kind; do
   [[ "$kind" == gtest ]] || continue

@@ -7,9 +7,12 @@
 #include <optional>
 #include <string>
 
-#include "testing/host_message.h"
+#include "tools/hosting/host_message.h"
 
 namespace testhost {
+
+// The host's message record, as the simulator keeps it too.
+using hosting::HostMessage;
 
 // The fields a test expects; a field left unset is not checked. The setters
 // return the envelope, so that one expression states it whole.

@@ -7,9 +7,9 @@
 
 namespace {
 
+using hosting::HostMessage;
 using testhost::Envelope;
 using testhost::EnvelopeMismatches;
-using testhost::HostMessage;
 
 HostMessage Sent() {
   HostMessage m;

@@ -19,10 +19,13 @@
 #include <vector>
 
 #include "include/tessaly_app_bl.h"
-#include "testing/host_message.h"
 #include "testing/recording_logger.h"
+#include "tools/hosting/host_message.h"
 
 namespace testhost {
+
+// The host's message record, as the simulator keeps it too.
+using hosting::HostMessage;
 
 // A message from the panel's UI applet to the panel with every field set:
 // version 2, a request identifier, enableLog on, the other flags off.

@@ -1,5 +1,5 @@
 // The copy under an item that changes while it is copied (see
-// file_race_test_stand_ins.h). Whatever is replaced on the source side, the
+// file_race_test_support.h). Whatever is replaced on the source side, the
 // copy holds what the walk looked at, or fails; it never holds the file a
 // link put in its place. Whatever is replaced on the destination side,
 // nothing of the copy lands where a link put in place of a folder it made
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "utils/file_race_test_stand_ins.h"
+#include "utils/file_race_test_support.h"
 #include "utils/file_utils.h"
-#include "utils/file_utils_test_fixture.h"
+#include "utils/file_utils_test_support.h"
 
 namespace BriselUtils {
 namespace FileUtils {

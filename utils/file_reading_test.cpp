@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "utils/file_utils_test_fixture.h"
+#include "utils/file_utils_test_support.h"
 
 namespace BriselUtils {
 namespace FileUtils {

@@ -1,5 +1,5 @@
 // Making and removing folders under items that change meanwhile (see
-// file_race_test_stand_ins.h): a link put in place of a folder just made,
+// file_race_test_support.h): a link put in place of a folder just made,
 // or of a folder on the way down, never has the file or folder it leads to
 // changed, filled or emptied.
 #include <gtest/gtest.h>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "utils/file_race_test_stand_ins.h"
+#include "utils/file_race_test_support.h"
 #include "utils/file_utils.h"
-#include "utils/file_utils_test_fixture.h"
+#include "utils/file_utils_test_support.h"
 
 namespace BriselUtils {
 namespace FileUtils {

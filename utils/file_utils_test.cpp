@@ -20,7 +20,7 @@
 
 #include "testing/recording_logger.h"
 #include "utils/file_reading.h"
-#include "utils/file_utils_test_fixture.h"
+#include "utils/file_utils_test_support.h"
 
 namespace BriselUtils {
 namespace FileUtils {

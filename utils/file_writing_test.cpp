@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "utils/file_utils.h"
-#include "utils/file_utils_test_fixture.h"
+#include "utils/file_utils_test_support.h"
 
 namespace BriselUtils {
 namespace FileUtils {

@@ -27,7 +27,7 @@
 #include "utils/child_process.h"
 #include "utils/file_reading.h"
 #include "utils/file_utils.h"
-#include "utils/file_utils_test_fixture.h"
+#include "utils/file_utils_test_support.h"
 #include "utils/known_folders.h"
 #include "utils/macho_image_test_support.h"
 #include "utils/os_locale.h"

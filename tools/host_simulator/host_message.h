@@ -2,11 +2,11 @@
 #ifndef TESSALY_TOOLS_HOST_SIMULATOR_HOST_MESSAGE_H_
 #define TESSALY_TOOLS_HOST_SIMULATOR_HOST_MESSAGE_H_
 
-#include "testing/host_message.h"
+#include "tools/hosting/host_message.h"
 
 namespace hostsim {
 
-using HostMessage = testhost::HostMessage;
+using HostMessage = hosting::HostMessage;
 
 }  // namespace hostsim
 

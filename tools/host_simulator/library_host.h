@@ -9,11 +9,11 @@
 #include <string>
 
 #include "include/tessaly_app_bl.h"
-#include "testing/loaded_library.h"
 #include "tools/host_simulator/exchange.h"
 #include "tools/host_simulator/peers.h"
 #include "tools/host_simulator/secret_mask.h"
 #include "tools/host_simulator/trace.h"
+#include "tools/hosting/loaded_library.h"
 
 namespace hostsim {
 
@@ -57,7 +57,7 @@ class LibraryHost {
   Peers& peers;
   Trace& trace;
   SecretMasker& masker;
-  testhost::LoadedLibrary library;
+  hosting::LoadedLibrary library;
   InitializationStructure table{};
   int currentStep = 0;
   Exchange record;

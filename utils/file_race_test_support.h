@@ -6,8 +6,8 @@
 // seems to replace something on the way to it just before the open goes
 // through; the first time a folder named "victim" has been made after a
 // case arms gAfterVictimFolderMade, it seems to do so just after.
-#ifndef TESSALY_UTILS_FILE_RACE_TEST_STAND_INS_H_
-#define TESSALY_UTILS_FILE_RACE_TEST_STAND_INS_H_
+#ifndef TESSALY_UTILS_FILE_RACE_TEST_SUPPORT_H_
+#define TESSALY_UTILS_FILE_RACE_TEST_SUPPORT_H_
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -87,4 +87,4 @@ extern "C" __attribute__((visibility("default"))) int mkdirat(int folder, const 
   return result;
 }
 
-#endif  // TESSALY_UTILS_FILE_RACE_TEST_STAND_INS_H_
+#endif  // TESSALY_UTILS_FILE_RACE_TEST_SUPPORT_H_

@@ -1,13 +1,13 @@
-// Test support: the built shared object loaded with dlopen, as a host loads
-// it, with its three entry points resolved.
-#ifndef TESSALY_TESTING_LOADED_LIBRARY_H_
-#define TESSALY_TESTING_LOADED_LIBRARY_H_
+// The built shared object loaded with dlopen, as a host loads it, with its
+// three entry points resolved. Shared by the test host and the host simulator.
+#ifndef TESSALY_TOOLS_HOSTING_LOADED_LIBRARY_H_
+#define TESSALY_TOOLS_HOSTING_LOADED_LIBRARY_H_
 
 #include <string>
 
 #include "include/tessaly_app_bl.h"
 
-namespace testhost {
+namespace hosting {
 
 class LoadedLibrary {
  public:
@@ -26,6 +26,6 @@ class LoadedLibrary {
   int (*finalize)(const char*) = nullptr;
 };
 
-}  // namespace testhost
+}  // namespace hosting
 
-#endif  // TESSALY_TESTING_LOADED_LIBRARY_H_
+#endif  // TESSALY_TOOLS_HOSTING_LOADED_LIBRARY_H_

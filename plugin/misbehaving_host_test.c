@@ -1,5 +1,5 @@
 /* A host written in C that breaks the habits of a well-behaved one, one way
- * per run: misbehaving_host_check <shared object> <case>. It loads the shared
+ * per run: misbehaving_host_test <shared object> <case>. It loads the shared
  * object with dlopen, delivers every panel message and checks what the
  * boundary promises whatever the host does: every answer is non-null, a valid
  * record's slot is written, an invalid one's is left alone, every reply the

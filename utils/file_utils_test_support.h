@@ -1,7 +1,7 @@
 // The fixture the tests of the file toolkit share: a fresh folder under /tmp
 // per test, removed afterwards, with verbs to make and read what is in it.
-#ifndef TESSALY_UTILS_FILE_UTILS_TEST_FIXTURE_H_
-#define TESSALY_UTILS_FILE_UTILS_TEST_FIXTURE_H_
+#ifndef TESSALY_UTILS_FILE_UTILS_TEST_SUPPORT_H_
+#define TESSALY_UTILS_FILE_UTILS_TEST_SUPPORT_H_
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -170,4 +170,4 @@ class FileUtilsTest : public ::testing::Test {
 }  // namespace FileUtils
 }  // namespace BriselUtils
 
-#endif  // TESSALY_UTILS_FILE_UTILS_TEST_FIXTURE_H_
+#endif  // TESSALY_UTILS_FILE_UTILS_TEST_SUPPORT_H_

@@ -1,6 +1,6 @@
-#include "testing/host_message.h"
+#include "tools/hosting/host_message.h"
 
-namespace testhost {
+namespace hosting {
 
 namespace {
 
@@ -49,4 +49,4 @@ MessageStruct HostMessage::toStruct() const {
   return record;
 }
 
-}  // namespace testhost
+}  // namespace hosting

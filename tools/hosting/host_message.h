@@ -1,14 +1,14 @@
 // A message as a host keeps it: every field of MessageStruct, owning its
 // texts, convertible to and from the C record. Shared by the test host and
 // the host simulator.
-#ifndef TESSALY_TESTING_HOST_MESSAGE_H_
-#define TESSALY_TESTING_HOST_MESSAGE_H_
+#ifndef TESSALY_TOOLS_HOSTING_HOST_MESSAGE_H_
+#define TESSALY_TOOLS_HOSTING_HOST_MESSAGE_H_
 
 #include <string>
 
 #include "include/tessaly_app_bl.h"
 
-namespace testhost {
+namespace hosting {
 
 // A message with every field of MessageStruct, owning its texts.
 struct HostMessage {
@@ -36,6 +36,6 @@ struct HostMessage {
   MessageStruct toStruct() const;
 };
 
-}  // namespace testhost
+}  // namespace hosting
 
-#endif  // TESSALY_TESTING_HOST_MESSAGE_H_
+#endif  // TESSALY_TOOLS_HOSTING_HOST_MESSAGE_H_

@@ -1,8 +1,8 @@
-#include "testing/loaded_library.h"
+#include "tools/hosting/loaded_library.h"
 
 #include <dlfcn.h>
 
-namespace testhost {
+namespace hosting {
 
 bool LoadedLibrary::load(const std::string& path, std::string& error) {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -23,4 +23,4 @@ bool LoadedLibrary::load(const std::string& path, std::string& error) {
   return true;
 }
 
-}  // namespace testhost
+}  // namespace hosting
