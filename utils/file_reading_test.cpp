@@ -114,6 +114,43 @@ TEST_F(FileUtilsTest, WholeFileReadsStopAtTheirLimit) {
   }
 }
 
+// The bounded read under the byte form of LoadContentOfFileAtPath: the first
+// min(size, count) bytes, all of a file shorter than asked; anything that is
+// not a regular file, and a prefix past the whole-file bound, refused with
+// out unchanged.
+TEST_F(FileUtilsTest, ReadFilePrefixTakesAtMostCountBytes) {
+  write("ten", "0123456789");
+  write("empty", "");
+  write("big", "");
+  ASSERT_EQ(truncate(at("big").c_str(), static_cast<off_t>(kMaxFileReadBytes) + 1), 0);
+  makeFolder("folder");
+  struct Case {
+    std::string path;
+    size_t count;
+    bool ok;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {at("ten"), 0, true, ""},
+      {at("ten"), 3, true, "012"},
+      {at("ten"), 10, true, "0123456789"},
+      {at("ten"), kMaxFileReadBytes + 1, true, "0123456789"},
+      {at("empty"), 5, true, ""},
+      {at("big"), 4, true, std::string(4, '\0')},
+      {at("big"), kMaxFileReadBytes + 1, false, "unchanged"},
+      {at("missing"), 5, false, "unchanged"},
+      {at("folder"), 5, false, "unchanged"},
+      {"/dev/zero", 5, false, "unchanged"},
+      {at("ten") + std::string(1, '\0') + "x", 5, false, "unchanged"},
+      {"", 5, false, "unchanged"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "unchanged";
+    EXPECT_EQ(readFilePrefix(c.path, c.count, out), c.ok) << c.path << " " << c.count;
+    EXPECT_EQ(out, c.expected) << c.path << " " << c.count;
+  }
+}
+
 }  // namespace
 }  // namespace FileUtils
 }  // namespace BriselUtils
