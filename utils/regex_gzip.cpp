@@ -7,10 +7,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <exception>
 #include <memory>
-#include <new>
 
+#include "utils/no_throw.h"
 #include "utils/string_utils.h"
 
 namespace StringUtils {
@@ -31,25 +30,23 @@ uInt sliceSize(size_t remaining) {
 
 bool MatchRegularExpression(const std::string& text, const std::string& pattern,
                             bool caseSensitive) {
-  try {
+  // A pattern boost cannot compile, or a search past its complexity bound,
+  // throws: either is no match.
+  return BriselUtils::noThrow(false, [&] {
     const std::string utf8Text = NativeToUTF8(text);
     const boost::regex expression = compilePattern(NativeToUTF8(pattern), caseSensitive);
     return boost::regex_search(utf8Text, expression);
-  } catch (const std::exception&) {
-    return false;
-  }
+  });
 }
 
 std::string ReplaceRegularExpression(const std::string& text, const std::string& pattern,
                                      const std::string& format, bool caseSensitive) {
-  try {
+  return BriselUtils::noThrow(std::string(), [&] {
     const std::string utf8Text = NativeToUTF8(text);
     const std::string utf8Format = NativeToUTF8(format);
     const boost::regex expression = compilePattern(NativeToUTF8(pattern), caseSensitive);
     return UTF8ToNative(boost::regex_replace(utf8Text, expression, utf8Format));
-  } catch (const std::exception&) {
-    return std::string();
-  }
+  });
 }
 
 bool GunzipString(const std::string& compressed, std::string& out) {
@@ -115,13 +112,12 @@ bool GunzipString(const std::string& compressed, std::string& out) {
     return false;
   }
   // The whole input has been read by now, so `out` may also be the input.
-  try {
+  const bool kept = BriselUtils::noThrow(false, [&] {
     out.assign(buffer.get(), produced);
-  } catch (const std::bad_alloc&) {
-    out.clear();
-    return false;
-  }
-  return true;
+    return true;
+  });
+  if (!kept) out.clear();
+  return kept;
 }
 
 }  // namespace StringUtils

@@ -3,8 +3,9 @@
 #include <libxml/dict.h>
 #include <libxml/xmlerror.h>
 
-#include <new>
 #include <unordered_map>
+
+#include "utils/no_throw.h"
 
 namespace BriselUtils {
 namespace XmlInternal {
@@ -94,14 +95,12 @@ bool threadEvaluate(xmlDocPtr doc, const std::string& query, xmlXPathObjectPtr& 
   // from a context as new.
   pointContextAt(contexts, doc);
   result = xmlXPathCompiledEval(compiled, context);
-  bool keep = true;
-  try {
+  const bool stored = noThrow(false, [&] {
     if (contexts.queries.size() >= kMaxKeptQueries) contexts.dropQueries();
     contexts.queries.emplace(query, compiled);
-  } catch (const std::bad_alloc&) {
-    keep = false;
-  }
-  if (!keep) xmlXPathFreeCompExpr(compiled);
+    return true;
+  });
+  if (!stored) xmlXPathFreeCompExpr(compiled);
   return true;
 }
 
