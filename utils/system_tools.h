@@ -9,6 +9,8 @@
 // shell), stdin and stderr on /dev/null, stdout on /dev/null or, where its
 // output is read, on a pipe; no other descriptor of the process reaches it.
 // Exit status 0 is success.
+//
+// Each concern has its own source, named in the comment opening its section.
 #ifndef TESSALY_UTILS_SYSTEM_TOOLS_H_
 #define TESSALY_UTILS_SYSTEM_TOOLS_H_
 
@@ -18,6 +20,8 @@
 
 namespace BriselUtils {
 namespace FileUtils {
+
+// Disk images and folder copies, in system_tools_disk_images.cpp.
 
 // The disk-image tool run by MountDmgAtPath and UnmountDmgAtPath;
 // "/usr/bin/hdiutil" until set. Not synchronised: set it before use.
@@ -47,6 +51,8 @@ bool UnmountDmgAtPath(const std::string& path, void* logger);
 // success. Logs nothing.
 bool utilCopySrcFolderToDstFolder(const std::string& source, const std::string& destination);
 
+// Library versions, in system_tools_library_version.cpp.
+
 // Reads "CFBundleVersion" from the "__info_plist" section of the "__TEXT"
 // segment of a 32-bit Mach-O file in this machine's byte order and parses it
 // into `version` (fields the text lacks keep their value). True with a level
@@ -54,6 +60,8 @@ bool utilCopySrcFolderToDstFolder(const std::string& source, const std::string& 
 // universal, empty, truncated or malformed images included).
 bool GetDynamicLibraryVersion(const std::string& path, StringUtils::PackageVersion& version,
                               void* logger);
+
+// Bundle lookup, in system_tools_bundles.cpp.
 
 // For a bundle (a folder holding "Contents/Info.plist"): out = the
 // standardised bundle path + "/Contents/MacOS/" + its "CFBundleExecutable",

@@ -1,26 +1,22 @@
-#include "utils/system_tools.h"
-
+// Library versions of system_tools.h: the "CFBundleVersion" of the property
+// list a 32-bit Mach-O image embeds, read through the image's descriptor with
+// every offset and size checked against the file.
 #include <errno.h>
 #include <fcntl.h>
-#include <plist/plist.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "utils/child_process.h"
 #include "utils/file_reading.h"
-#include "utils/file_utils.h"
-#include "utils/file_utils_internal.h"
 #include "utils/logging.h"
 #include "utils/no_throw.h"
 #include "utils/property_list.h"
+#include "utils/system_tools.h"
 
 namespace BriselUtils {
 namespace FileUtils {
@@ -28,42 +24,9 @@ namespace {
 
 constexpr const char* kComponent = "FileUtils";
 
-using ChildProcess::runProgram;
-using ChildProcess::safeOperand;
-
-std::string& hdiutilPath() {
-  static std::string mHdiutilPath = "/usr/bin/hdiutil";
-  return mHdiutilPath;
-}
-
-std::string& dittoPath() {
-  static std::string mDittoPath = "/usr/bin/ditto";
-  return mDittoPath;
-}
-
 using PropertyList::dictString;
-using PropertyList::findChild;
-using PropertyList::isOfType;
 using PropertyList::PlistHolder;
 using PropertyList::readPropertyList;
-
-// The first mount point of the attached image whose path standardises to
-// `imagePath`'s standardised form; empty when there is none.
-std::string mountPointOfImage(plist_t images, const std::string& imagePath) {
-  const std::string wanted = standardizedPath(imagePath);
-  std::string mountPoint;
-  findChild(images, [&](plist_t image) {
-    std::string path;
-    if (!dictString(image, "image-path", path) || standardizedPath(path) != wanted) return false;
-    plist_t entities = plist_dict_get_item(image, "system-entities");
-    if (isOfType(entities, PLIST_ARRAY)) {
-      findChild(entities,
-                [&](plist_t entity) { return dictString(entity, "mount-point", mountPoint); });
-    }
-    return true;
-  });
-  return mountPoint;
-}
 
 // An image read through its descriptor, never mapped: a file that shrinks
 // while it is read (a library rewritten in place by an update) makes a read
@@ -200,62 +163,6 @@ bool versionFromImage(ImageReader& image, StringUtils::PackageVersion& version) 
 
 }  // namespace
 
-void SetHdiutilPath(const std::string& path) { hdiutilPath() = path; }
-std::string GetHdiutilPath() { return hdiutilPath(); }
-void SetDittoPath(const std::string& path) { dittoPath() = path; }
-std::string GetDittoPath() { return dittoPath(); }
-
-bool MountDmgAtPath(const std::string& imagePath, const std::string& wantedMountPoint,
-                    std::string& actualMountPoint, bool& mountedHere, void* logger) {
-  return noThrow(false, [&]() -> bool {
-    const std::vector<std::string> attach = {
-        "attach",      safeOperand(imagePath), "-noverify", "-noautoopen",
-        "-nobrowse",   "-noautofsck",          "-readonly", "-quiet",
-        "-mountpoint", wantedMountPoint};
-    if (runProgram(hdiutilPath(), attach, nullptr)) {
-      actualMountPoint = wantedMountPoint;
-      mountedHere = true;
-      return !actualMountPoint.empty();
-    }
-
-    LogLine(logger, 50, kComponent,
-            "NOTE Failed to mount the package dmg. checking if already mounted...");
-    actualMountPoint.clear();
-    std::string info;
-    if (!runProgram(hdiutilPath(), {"info", "-plist"}, &info)) {
-      LogLine(logger, 50, kComponent, "Error Failed to find the already mounted location ....");
-      return false;
-    }
-    PlistHolder root = readPropertyList(info.data(), info.size());
-    if (!isOfType(root.get(), PLIST_DICT)) return false;
-    plist_t images = plist_dict_get_item(root.get(), "images");
-    if (!isOfType(images, PLIST_ARRAY)) return false;
-
-    actualMountPoint = mountPointOfImage(images, imagePath);
-    if (actualMountPoint.empty()) return false;
-    mountedHere = false;
-    return true;
-  });
-}
-
-bool UnmountDmgAtPath(const std::string& path, void* logger) {
-  return noThrow(false, [&]() -> bool {
-    if (runProgram(hdiutilPath(), {"detach", safeOperand(path), "-quiet"}, nullptr)) return true;
-    LogLine(logger, 50, kComponent, "Error Failed to unmount");
-    return false;
-  });
-}
-
-bool utilCopySrcFolderToDstFolder(const std::string& source, const std::string& destination) {
-  return noThrow(false, [&]() -> bool {
-    const std::string tool = dittoPath();
-    bool isFolder = false;
-    if (!PathExists(tool, nullptr)) return false;
-    if (!PathExists(source, isFolder, nullptr) || !isFolder) return false;
-    return runProgram(tool, {"--noqtn", safeOperand(source), safeOperand(destination)}, nullptr);
-  });
-}
-
 bool GetDynamicLibraryVersion(const std::string& path, StringUtils::PackageVersion& version,
                               void* logger) {
   return noThrow(false, [&]() -> bool {
@@ -294,37 +201,6 @@ bool GetDynamicLibraryVersion(const std::string& path, StringUtils::PackageVersi
     }
     LogLine(logger, 50, kComponent, "Error Failed to get the dylib %s  version", path.c_str());
     return false;
-  });
-}
-
-bool GetBundleExecutablePath(const std::string& bundlePath, std::string& out) {
-  return noThrow(false, [&]() -> bool {
-    bool isFolder = false;
-    if (!PathExists(bundlePath, isFolder, nullptr) || !isFolder) return false;
-    const std::string bundle = standardizedPath(bundlePath);
-    std::string infoPath = bundle;
-    AppendPath(infoPath, "Contents/Info.plist", nullptr);
-    bool infoIsFolder = true;
-    if (!PathExists(infoPath, infoIsFolder, nullptr) || infoIsFolder) return false;
-
-    // An Info.plist that cannot be read says nothing of the executable: the
-    // call fails rather than answer that the bundle names none.
-    std::string bytes;
-    if (!readWholeFile(infoPath, kMaxFileReadBytes, bytes)) return false;
-    PlistHolder root = readPropertyList(bytes.data(), bytes.size());
-    if (!root) return false;
-    std::string executable;
-    dictString(root.get(), "CFBundleExecutable", executable);
-    if (executable.empty()) {
-      out.clear();
-      return true;
-    }
-    std::string path = bundle;
-    if (!AppendPath(path, "Contents/MacOS", nullptr) || !AppendPath(path, executable, nullptr)) {
-      return false;
-    }
-    out.swap(path);
-    return true;
   });
 }
 
