@@ -1,7 +1,8 @@
 // Property lists from outside the library (a tool's output, a bundle's
 // Info.plist, a section of a binary) read into libplist trees, with bounds
 // that no input can get past, and length-aware reads of their texts. Nothing
-// here throws.
+// here throws. The functions below are in property_list.cpp, which hands each
+// form to its own part: property_list_xml.cpp and property_list_binary.cpp.
 #ifndef TESSALY_UTILS_PROPERTY_LIST_H_
 #define TESSALY_UTILS_PROPERTY_LIST_H_
 

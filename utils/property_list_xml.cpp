@@ -1,3 +1,6 @@
+// The XML form of property lists (declared in property_list_xml.h): parsed
+// by the XML wrapper and written out in the binary form, with the bounds of
+// property_list.h kept on the way, for libplist's binary reader to build.
 #include "utils/property_list_xml.h"
 
 #include <libxml/tree.h>
