@@ -1,3 +1,6 @@
+// Copying files and folders, CopyFileFromSourceToDestination (declared in
+// file_utils.h): every item is read and made through descriptors, on the
+// source side of the copy as on its destination side.
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>

@@ -1,3 +1,6 @@
+// Writing a whole file, CreateFileWithContentAtPath (declared in
+// file_utils.h): the bytes go to a temporary file made beside it, which is
+// renamed over the path through one descriptor of the folder.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/random.h>

@@ -1,3 +1,6 @@
+// Building and writing with XMLParser (declared in xml_parser.h): creating,
+// adding, moving and deleting nodes, setting values by query, and writing
+// the document or one node as text or to a file.
 #include <libxml/tree.h>
 #include <libxml/valid.h>
 

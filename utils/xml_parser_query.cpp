@@ -1,3 +1,6 @@
+// The queries of XMLParser (declared in xml_parser.h): XPath evaluated in the
+// thread's context, the string values and node lists it selects, and the
+// reads of one node (its children, tag, attributes and maps).
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
 
