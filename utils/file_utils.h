@@ -2,6 +2,7 @@
 // separator; every function returns true on success, throws nothing and keeps
 // no state between calls. A trailing `void* logger` is the per-call logger of
 // the logging hook (component "FileUtils"); functions not said to log never do.
+// The functions live in a source per concern; each section names its own.
 #ifndef TESSALY_UTILS_FILE_UTILS_H_
 #define TESSALY_UTILS_FILE_UTILS_H_
 
@@ -12,7 +13,7 @@
 namespace BriselUtils {
 namespace FileUtils {
 
-// Path texts (no file-system access unless said).
+// Path texts (no file-system access unless said), in file_utils.cpp.
 
 // Appends `component` to `path` with exactly one "/" between, after dropping
 // the component's leading "/" characters. False, path unchanged, when either
@@ -46,7 +47,7 @@ bool ConvertPathToOSPath(std::string& path);
 // failure out = path and false.
 bool getAbsoluteFilePath(const std::string& path, std::string& out);
 
-// Queries.
+// Queries, in file_utils.cpp.
 
 // True when a file or folder exists at path; an empty path does not exist.
 bool PathExists(const std::string& path, void* logger);
@@ -77,7 +78,7 @@ bool GetVolumeNameOfPath(const std::string& path, std::string& out, void* logger
 // fuse.gcsfuse. False for an empty path or when statfs fails.
 bool isPathANetworkDrive(const std::string& path);
 
-// Changes to the file system.
+// Changes to the file system, in file_utils.cpp.
 
 // Creates the folder and any missing parents (mode 0775, subject to the
 // umask). True when a folder already exists; false when a non-folder does or a
@@ -102,25 +103,6 @@ bool DeleteFileAtPath(const std::string& path);
 // rename(from, to); on failure logs at 50 with errno and its text, false.
 bool RenamePathToPath(const std::string& from, const std::string& to, void* logger);
 
-// Copies a file, or a folder with its contents (links copied as links, holes
-// of sparse files kept as holes), creating the destination's parent. Fails
-// (log at 50) when the destination exists, unless `overwrite` and the source
-// is a file, in which case the old destination is deleted first. A copy onto
-// the source's own directory entry (its name in its folder, however the
-// folder is reached), onto the entry a link given as source leads to, and a
-// folder copy into the folder or below it fail (log at 50) before anything
-// is deleted or made; another name of the same file (a hard link, a link to
-// it) is replaced like any destination.
-// Modes are kept (a folder's as the umask leaves it), but a set-user-ID
-// (set-group-ID) bit only where the copy's owner (group) is the source's.
-// Every item is made relative to the destination folder the copy made and
-// opened itself, never through a link put in its place. Each folder is
-// filled before it gets its mode, so read-only folders are copied. Anything
-// that cannot be copied fails the copy (log at 50), a folder the process
-// may not read included; a folder copy that fails removes what it made.
-bool CopyFileFromSourceToDestination(const std::string& source, const std::string& destination,
-                                     bool overwrite, void* logger);
-
 // chmod(path, mode); true on success.
 bool SetMode(const std::string& path, int mode);
 
@@ -144,7 +126,28 @@ bool OpenDirectoryAtPath(const std::string& path, void* logger);
 // Does nothing; always true.
 bool FlushFileBuffers(const std::string& path);
 
-// Listings and contents.
+// Copying, in file_copying.cpp.
+
+// Copies a file, or a folder with its contents (links copied as links, holes
+// of sparse files kept as holes), creating the destination's parent. Fails
+// (log at 50) when the destination exists, unless `overwrite` and the source
+// is a file, in which case the old destination is deleted first. A copy onto
+// the source's own directory entry (its name in its folder, however the
+// folder is reached), onto the entry a link given as source leads to, and a
+// folder copy into the folder or below it fail (log at 50) before anything
+// is deleted or made; another name of the same file (a hard link, a link to
+// it) is replaced like any destination.
+// Modes are kept (a folder's as the umask leaves it), but a set-user-ID
+// (set-group-ID) bit only where the copy's owner (group) is the source's.
+// Every item is made relative to the destination folder the copy made and
+// opened itself, never through a link put in its place. Each folder is
+// filled before it gets its mode, so read-only folders are copied. Anything
+// that cannot be copied fails the copy (log at 50), a folder the process
+// may not read included; a folder copy that fails removes what it made.
+bool CopyFileFromSourceToDestination(const std::string& source, const std::string& destination,
+                                     bool overwrite, void* logger);
+
+// Listings, in file_walking.cpp.
 
 // Appends the full paths of the folder's entries (files only, top level only,
 // without `recursive`; every entry at every depth with it) to `paths`, which
@@ -159,6 +162,8 @@ bool GetFilePathsAtPath(const std::string& path, std::vector<std::string>& paths
 bool GetFilePathsWithExtensionAtPath(const std::string& path, const std::string& extension,
                                      std::vector<std::string>& paths, bool recursive, void* logger);
 
+// Writing a file, in file_writing.cpp.
+
 // Replaces the file at path by exactly `content`'s bytes, atomically: the
 // bytes go to a temporary file in the same folder that is renamed over the
 // path, all through one descriptor of that folder. The new file keeps the old
@@ -168,6 +173,8 @@ bool GetFilePathsWithExtensionAtPath(const std::string& path, const std::string&
 // the usual mode. On failure (or an empty path, or one ending in "/") false
 // and the old file is untouched.
 bool CreateFileWithContentAtPath(const std::string& path, const std::string& content, void* logger);
+
+// Reading a file, in file_reading.cpp.
 
 // out = the file's text in UTF-8; a file that is not valid UTF-8 but starts
 // with a UTF-16 byte-order mark is converted. False, out unchanged, when the
