@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "utils/no_throw.h"
 #include "utils/property_list_binary.h"
 #include "utils/property_list_xml.h"
 
@@ -63,13 +63,11 @@ plist_t parse(const char* data, size_t size) {
 void PlistDeleter::operator()(void* node) const { freeTree(node); }
 
 PlistHolder readPropertyList(const char* data, size_t size) {
-  try {
+  return noThrow(PlistHolder(), [&] {
     PlistHolder root(parse(data, size));
     if (root && !treeWithinBounds(root.get())) root.reset();
     return root;
-  } catch (const std::bad_alloc&) {
-    return PlistHolder();
-  }
+  });
 }
 
 bool isOfType(plist_t node, plist_type type) {
@@ -81,12 +79,10 @@ bool stringValue(plist_t node, std::string& out) {
   uint64_t length = 0;
   const char* text = plist_get_string_ptr(node, &length);
   if (text == nullptr || std::memchr(text, '\0', length) != nullptr) return false;
-  try {
+  return noThrow(false, [&] {
     out.assign(text, length);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
+    return true;
+  });
 }
 
 // Through libplist's iterators: an index lookup walks the list from its
