@@ -1,20 +1,27 @@
-// Stand-ins for the C library's open, openat, mkdir and mkdirat for the
-// tests of the file toolkit under items that change while it works
-// (exported, so that the standard library's calls come here too). Include
-// it in one source file of a test program. The first time a file named
-// "victim" is opened after a case arms gBeforeVictimOpens, another process
-// seems to replace something on the way to it just before the open goes
-// through; the first time a folder named "victim" has been made after a
-// case arms gAfterVictimFolderMade, it seems to do so just after.
+// Stand-ins for the C library's open, openat, mkdir, mkdirat, opendir and
+// readdir for the tests of the file toolkit under items that change while
+// it works (exported, so that the standard library's calls come here too).
+// Include it in one source file of a test program. The first time a file
+// named "victim" is opened after a case arms gBeforeVictimOpens, another
+// process seems to replace something on the way to it just before the open
+// goes through; the first time a folder named "victim" has been made after
+// a case arms gAfterVictimFolderMade, it seems to do so just after; the
+// first time "victim" has been opened for a listing (opendir, whatever its
+// result) after a case arms gAfterVictimListingOpened, just after that.
+// While a case sets gVictimListingBreaks, every read of the listing of a
+// folder named "victim" fails as a broken disk makes it fail (EIO).
 #ifndef TESSALY_UTILS_FILE_RACE_TEST_SUPPORT_H_
 #define TESSALY_UTILS_FILE_RACE_TEST_SUPPORT_H_
 
+#include <dirent.h>
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -22,6 +29,8 @@ namespace {
 
 std::function<void()> gBeforeVictimOpens;
 std::function<void()> gAfterVictimFolderMade;
+std::function<void()> gAfterVictimListingOpened;
+bool gVictimListingBreaks = false;
 
 bool namesVictim(const char* path) {
   const char* slash = std::strrchr(path, '/');
@@ -49,6 +58,17 @@ mode_t beforeOpening(const char* path, int flags, va_list arguments) {
 template <typename Function>
 Function realFunction(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+// The listing is of a folder named "victim" (its path, as the system has it).
+bool listsVictim(DIR* dir) {
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", dirfd(dir));
+  char target[4096];
+  const ssize_t length = readlink(link, target, sizeof target - 1);
+  if (length < 0) return false;
+  target[length] = '\0';
+  return namesVictim(target);
 }
 
 }  // namespace
@@ -85,6 +105,25 @@ extern "C" __attribute__((visibility("default"))) int mkdirat(int folder, const 
   const int result = real(folder, path, mode);
   if (result == 0) runOnce(gAfterVictimFolderMade, path);
   return result;
+}
+
+extern "C" __attribute__((visibility("default"))) DIR* opendir(const char* path) {
+  static const auto real = realFunction<DIR* (*)(const char*)>("opendir");
+  DIR* const dir = real(path);
+  // The caller reads errno of a listing that could not be opened.
+  const int error = errno;
+  runOnce(gAfterVictimListingOpened, path);
+  errno = error;
+  return dir;
+}
+
+extern "C" __attribute__((visibility("default"))) struct dirent* readdir(DIR* dir) {
+  static const auto real = realFunction<struct dirent* (*)(DIR*)>("readdir");
+  if (gVictimListingBreaks && listsVictim(dir)) {
+    errno = EIO;
+    return nullptr;
+  }
+  return real(dir);
 }
 
 #endif  // TESSALY_UTILS_FILE_RACE_TEST_SUPPORT_H_

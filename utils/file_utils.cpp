@@ -80,11 +80,15 @@ bool listFolder(const std::string& path, std::vector<std::string>& names) {
   // Closed also when a name cannot be kept.
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), &::closedir);
   if (dir == nullptr) return false;
-  while (dirent* entry = ::readdir(dir.get())) {
+  for (;;) {
+    // A read that fails ends the listing as the folder's end does: only
+    // errno tells a listing that left names out from a whole one.
+    errno = 0;
+    const dirent* entry = ::readdir(dir.get());
+    if (entry == nullptr) return errno == 0;
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
     names.emplace_back(entry->d_name);
   }
-  return true;
 }
 
 bool realPath(const std::string& path, std::string& out) {

@@ -29,7 +29,8 @@ std::string baseName(const std::string& path);
 bool isFolder(const std::string& path);
 
 // Appends the entry names of the folder other than "." and "..", in
-// directory order; false when it cannot be listed.
+// directory order; false when it cannot be listed whole (a read of it that
+// fails midway keeps the names read before).
 bool listFolder(const std::string& path, std::vector<std::string>& names);
 
 // out = the canonical form of the existing `path` (realpath); false, out

@@ -1,7 +1,8 @@
-// Making and removing folders under items that change meanwhile (see
-// file_race_test_support.h): a link put in place of a folder just made,
-// or of a folder on the way down, never has the file or folder it leads to
-// changed, filled or emptied.
+// Making, removing and listing folders under items that change meanwhile
+// (see file_race_test_support.h): a link put in place of a folder just
+// made, or of a folder on the way down, never has the file or folder it
+// leads to changed, filled or emptied; a listing that breaks off never
+// passes for a whole one.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,6 +77,16 @@ TEST_F(FileUtilsTest, DeleteDirectoryAtPathNeverEmptiesWhatALinkLeadsTo) {
   DeleteDirectoryAtPath(at("tree"), true, mLog.asArg(), false);
   EXPECT_FALSE(gBeforeVictimOpens) << "the folder was never opened";
   EXPECT_EQ(read("kept/precious"), "keep me");
+}
+
+// A listing that breaks off has not seen what the folder holds: the folder
+// is not taken for an empty one.
+TEST_F(FileUtilsTest, IsDirectoryEmptyIsFalseWhenItsListingBreaksOff) {
+  makeFolder("victim");
+  gVictimListingBreaks = true;
+  EXPECT_FALSE(isDirectoryEmpty(at("victim")));
+  gVictimListingBreaks = false;
+  EXPECT_TRUE(isDirectoryEmpty(at("victim")));
 }
 
 }  // namespace
