@@ -528,16 +528,32 @@ bool CreateDirectoryAtPath(const std::string& path, bool setPermissions, void* /
 bool DeleteDirectoryAtPath(const std::string& path, bool recursive, void* logger, bool logSuccess) {
   return noThrow(false, [&]() -> bool {
     if (path.empty()) return false;
+    bool listed = false;
+    int listingError = 0;
     if (!recursive) {
       std::vector<std::string> names;
-      listFolder(path, names);
+      errno = 0;
+      listed = listFolder(path, names);
+      listingError = errno;
       if (!names.empty()) return false;
     }
     // Through the walk's descriptors, so that a link put in place of a
-    // folder on the way is removed itself, and nothing below it. A removal
-    // of nothing is a failure to the callers.
+    // folder on the way is removed itself, and nothing below it. Without
+    // `recursive`, in one step that removes no folder with entries: by
+    // path, what the listing saw empty could since have been filled or
+    // replaced by a full folder. A removal of nothing is a failure to the
+    // callers.
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !removeTreeAt(AT_FDCWD, path.c_str(), false)) {
+    const bool removed =
+        ::lstat(path.c_str(), &st) == 0 && (recursive ? removeTreeAt(AT_FDCWD, path.c_str(), false)
+                                                      : removeEntryAt(AT_FDCWD, path.c_str()));
+    if (!removed) {
+      if (!recursive && errno == ENOTEMPTY) {
+        // Entries came after an empty listing: as if it had seen them.
+        if (listed) return false;
+        // What the listing could not look into could not be emptied.
+        if (listingError != 0) errno = listingError;
+      }
       const std::string description = std::strerror(errno);
       LogLine(logger, 40, kComponent, "Failed to remove file. Error: %s", description.c_str());
       return false;

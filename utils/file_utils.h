@@ -90,7 +90,9 @@ bool isPathANetworkDrive(const std::string& path);
 bool CreateDirectoryAtPath(const std::string& path, bool setPermissions, void* logger);
 
 // Removes the item at path with everything under it; without `recursive` a
-// folder that has entries is left alone and false is returned (no log).
+// folder that has entries is left alone and false is returned (no log), as
+// is one that gets them, or takes the place of what was looked at, before
+// it is removed: without `recursive` nothing is removed below the path.
 // Symbolic links are removed, never followed. Anything that cannot be
 // removed, a folder that cannot be read included, fails the call.
 // Failure logs at 40 with the system's text of the error; success logs at

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,38 @@ TEST_F(FileUtilsTest, DeleteDirectoryAtPathNeverEmptiesWhatALinkLeadsTo) {
   DeleteDirectoryAtPath(at("tree"), true, mLog.asArg(), false);
   EXPECT_FALSE(gBeforeVictimOpens) << "the folder was never opened";
   EXPECT_EQ(read("kept/precious"), "keep me");
+}
+
+// Without recursion only what is empty goes, in one step: what the listing
+// saw empty (or saw as no folder), replaced by a full folder just after,
+// leaves that folder with everything in it.
+TEST_F(FileUtilsTest, DeleteDirectoryAtPathWithoutRecursionNeverEmptiesAFolderPutInPlace) {
+  struct Case {
+    const char* label;
+    std::function<void()> make;  // what the listing looks at, as shared/victim
+    Lines messages;
+  };
+  const std::vector<Case> cases = {
+      {"an empty folder", [this] { makeFolder("shared/victim"); }, {}},
+      {"a file",
+       [this] { write("shared/victim", "x"); },
+       {"Failed to remove file. Error: Not a directory"}},
+  };
+  for (const Case& c : cases) {
+    c.make();
+    write("full/precious", "keep me");
+    gAfterVictimListingOpened = [this] {
+      fs::rename(at("shared/victim"), at("moved"));
+      fs::rename(at("full"), at("shared/victim"));
+    };
+    mLog.clear();
+    EXPECT_FALSE(DeleteDirectoryAtPath(at("shared/victim"), false, mLog.asArg(), true)) << c.label;
+    EXPECT_FALSE(gAfterVictimListingOpened) << c.label << ": the folder was never listed";
+    EXPECT_EQ(read("shared/victim/precious"), "keep me") << c.label;
+    EXPECT_EQ(mLog.messages(), c.messages) << c.label;
+    fs::remove_all(at("shared"));
+    fs::remove_all(at("moved"));
+  }
 }
 
 // A listing that breaks off has not seen what the folder holds: the folder

@@ -312,6 +312,24 @@ TEST_F(FileUtilsTest, DeleteDirectoryAtPathFailureLogsTheError) {
   EXPECT_TRUE(mLog.lines().empty());
 }
 
+// Without recursion a folder that cannot be listed counts as empty, but
+// what it holds cannot be removed: the failure line tells why.
+TEST_F(FileUtilsTest, DeleteDirectoryAtPathWithoutRecursionFailsOnAFullFolderItCannotList) {
+  write("closed/inner", "x");
+  ASSERT_TRUE(SetMode(at("closed"), 0300));
+  handToOtherUser();
+  const std::string result = asOrdinaryUser([this] {
+    std::string text =
+        DeleteDirectoryAtPath(at("closed"), false, mLog.asArg(), true) ? "removed" : "kept";
+    for (const std::string& line : mLog.messages()) text += "|" + line;
+    return text;
+  });
+  SetMode(at("closed"), 0755);
+  if (geteuid() != 0 && result == "removed") GTEST_SKIP() << "permissions do not bind this user";
+  EXPECT_EQ(result, "kept|Failed to remove file. Error: Permission denied");
+  EXPECT_EQ(read("closed/inner"), "x");
+}
+
 TEST_F(FileUtilsTest, DeleteFileAtPathSucceedsWhenNothingIsLeft) {
   write("file", "x");
   fs::create_symlink(at("nowhere"), at("dangling"));

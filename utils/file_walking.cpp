@@ -138,13 +138,19 @@ WalkStep removeIfEmpty(int folder, const char* name, bool makeWritable) {
   return errno == ENOTEMPTY || errno == EEXIST ? WalkStep::kContinue : WalkStep::kStop;
 }
 
-bool removeTree(int folder, const char* name, bool makeWritable) {
+// Removes the entry `name` of `folder` itself, as removeIfEmpty tells.
+WalkStep removeEntry(int folder, const char* name, bool makeWritable) {
   // Anything but a folder goes with its name; a folder refuses unlink.
-  if (unlinkat(folder, name, 0) == 0) return true;
+  if (unlinkat(folder, name, 0) == 0) return WalkStep::kSkipContents;
   const int unlinkError = errno;
-  if (unlinkError != EISDIR && unlinkError != EPERM) return false;
-  const WalkStep top = removeIfEmpty(folder, name, makeWritable);
-  if (top == WalkStep::kStop && errno == ENOTDIR) errno = unlinkError;
+  if (unlinkError != EISDIR && unlinkError != EPERM) return WalkStep::kStop;
+  const WalkStep step = removeIfEmpty(folder, name, makeWritable);
+  if (step == WalkStep::kStop && errno == ENOTDIR) errno = unlinkError;
+  return step;
+}
+
+bool removeTree(int folder, const char* name, bool makeWritable) {
+  const WalkStep top = removeEntry(folder, name, makeWritable);
   if (top != WalkStep::kContinue) return top == WalkStep::kSkipContents;
   const OwnedFd walked(openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!walked.valid()) return false;
@@ -174,6 +180,12 @@ bool walkFolder(const std::string& folder, const WalkVisitor& visitor) {
 
 bool removeTreeAt(int folder, const char* name, bool makeWritable) {
   return noThrow(false, [&] { return removeTree(folder, name, makeWritable); });
+}
+
+bool removeEntryAt(int folder, const char* name) {
+  const WalkStep step = removeEntry(folder, name, false);
+  if (step == WalkStep::kContinue) errno = ENOTEMPTY;
+  return step == WalkStep::kSkipContents;
 }
 
 namespace {

@@ -77,6 +77,12 @@ bool walkFolderAt(int folder, const WalkVisitor& visitor);
 // cannot be read); what could be removed is gone.
 bool removeTreeAt(int folder, const char* name, bool makeWritable);
 
+// Removes the entry `name` of the folder open as `folder` (AT_FDCWD: `name`
+// is a path) itself, in one step: anything but a folder by its name, a
+// folder only when it is empty. False, errno set, otherwise: ENOTEMPTY for
+// a folder that holds entries, whatever it held when it was looked at.
+bool removeEntryAt(int folder, const char* name);
+
 }  // namespace FileUtils
 }  // namespace BriselUtils
 
