@@ -263,7 +263,7 @@ bool copyFolder(const std::string& path, int to, const char* name) {
 bool copyItem(const std::string& source, const std::string& destination) {
   struct stat status;
   if (lstat(source.c_str(), &status) != 0) return false;
-  const OwnedFd to(open(dirName(destination).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const OwnedFd to(openFolderToActIn(dirName(destination)));
   if (!to.valid()) return false;
   const std::string name = baseName(destination);
   if (S_ISLNK(status.st_mode)) return copyLink(AT_FDCWD, source.c_str(), to.get(), name.c_str());

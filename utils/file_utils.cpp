@@ -99,6 +99,12 @@ bool realPath(const std::string& path, std::string& out) {
   return true;
 }
 
+int openFolderToActIn(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0 || errno != EACCES) return fd;
+  return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
 bool writeAll(int fd, const char* bytes, size_t count) {
   while (count > 0) {
     const ssize_t n = ::write(fd, bytes, count);
@@ -334,7 +340,7 @@ bool makeOneFolder(OwnedFd& parent, const std::string& name, bool parentIsNoLink
 // The existing folder at `path` below which the missing ones are made,
 // open, and whether `path` names it without a symbolic link at its end.
 bool openExistingParent(const std::string& path, OwnedFd& folder, bool& isNoLink) {
-  folder.reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  folder.reset(openFolderToActIn(path));
   struct stat opened;
   struct stat named;
   if (!folder.valid() || ::fstat(folder.get(), &opened) != 0) return false;

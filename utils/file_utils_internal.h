@@ -46,6 +46,14 @@ std::string homeFolderOf(const std::string& user);
 // of standing for a path as an empty text.
 std::string standardizedPath(const std::string& path);
 
+// A descriptor of the folder at `path` (links on the way followed) to
+// make, open, rename and remove entries in through the *at calls: open
+// for reading where the process may read it, else for its path alone
+// (O_PATH), which a folder that it may search and write but not read still
+// gives, as a call by path would take it. -1, errno set, when the path
+// names no folder that the process may search.
+int openFolderToActIn(const std::string& path);
+
 // Writes all `count` bytes to `fd`, going on after short writes and
 // interruptions; false when a write fails.
 bool writeAll(int fd, const char* bytes, size_t count);

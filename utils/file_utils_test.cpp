@@ -272,6 +272,54 @@ TEST_F(FileUtilsTest, CreateDirectoryAtPathWithPermissionsIgnoresTheUmask) {
   EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
 
+// Making an item in a folder takes leave to write and search it, not to
+// read it: a drop box that the process may not list still takes folders,
+// copies and written files.
+TEST_F(FileUtilsTest, ItemsAreMadeInAFolderThatMayNotBeRead) {
+  struct Case {
+    const char* label;
+    std::function<bool()> make;
+    std::string made;  // below the root
+  };
+  const std::vector<Case> cases = {
+      {"a folder", [this] { return CreateDirectoryAtPath(at("box/folder"), false, nullptr); },
+       "box/folder"},
+      {"folders with permissions",
+       [this] { return CreateDirectoryAtPath(at("box/outer/inner"), true, nullptr); },
+       "box/outer/inner"},
+      {"a copied file",
+       [this] {
+         return CopyFileFromSourceToDestination(at("file"), at("box/file"), false, nullptr);
+       },
+       "box/file"},
+      {"a copied folder",
+       [this] {
+         return CopyFileFromSourceToDestination(at("tree"), at("box/tree"), false, nullptr);
+       },
+       "box/tree/inner"},
+      {"a written file",
+       [this] { return CreateFileWithContentAtPath(at("box/written"), "text", nullptr); },
+       "box/written"},
+  };
+  write("file", "bytes");
+  write("tree/inner", "bytes");
+  makeFolder("box");
+  ASSERT_TRUE(SetMode(at("box"), 0300));
+  handToOtherUser();
+  const std::string result = asOrdinaryUser([&cases] {
+    std::string text;
+    for (const Case& c : cases) text += std::string(c.make() ? "" : "failed: ") + c.label + "; ";
+    return text;
+  });
+  SetMode(at("box"), 0755);
+  std::string expected;
+  for (const Case& c : cases) {
+    expected += std::string(c.label) + "; ";
+    EXPECT_TRUE(exists(c.made)) << c.label;
+  }
+  EXPECT_EQ(result, expected);
+}
+
 TEST_F(FileUtilsTest, DeleteDirectoryAtPathWithoutRecursionKeepsFullFolders) {
   write("full/one", "1");
   EXPECT_FALSE(DeleteDirectoryAtPath(at("full"), false, mLog.asArg(), true));

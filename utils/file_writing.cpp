@@ -87,7 +87,7 @@ bool writeFile(const std::string& path, const std::string& content) {
   if (path.empty() || path.back() == '/') return false;
   // Everything that allocates comes before the auxiliary file exists.
   const std::string name = baseName(path);
-  const OwnedFd folder(open(dirName(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const OwnedFd folder(openFolderToActIn(dirName(path)));
   if (!folder.valid()) return false;
   std::string tempName;
   mode_t mode = 0;
@@ -102,7 +102,8 @@ bool writeFile(const std::string& path, const std::string& content) {
     unlinkat(folder.get(), tempName.c_str(), 0);
     return false;
   }
-  // The rename itself survives a crash only once the folder is synced.
+  // The rename itself survives a crash only once the folder is synced (a
+  // folder the process may not read cannot be).
   fsync(folder.get());
   return true;
 }
