@@ -257,18 +257,29 @@ bool copyFolder(const std::string& path, int to, const char* name) {
   return ok;
 }
 
-// Copies one item (a folder with everything below it) to a destination that
-// does not exist; links are copied as links, never followed. Everything is
-// made relative to the destination's folder, opened once.
-bool copyItem(const std::string& source, const std::string& destination) {
+// Copies one item (a folder with everything below it) to the entry `name`,
+// which does not exist, of the destination folder open as `to`; links are
+// copied as links, never followed. Everything is made relative to `to`.
+bool copyItem(const std::string& source, int to, const std::string& name) {
   struct stat status;
   if (lstat(source.c_str(), &status) != 0) return false;
-  const OwnedFd to(openFolderToActIn(dirName(destination)));
-  if (!to.valid()) return false;
-  const std::string name = baseName(destination);
-  if (S_ISLNK(status.st_mode)) return copyLink(AT_FDCWD, source.c_str(), to.get(), name.c_str());
-  if (S_ISREG(status.st_mode)) return copyFileAt(AT_FDCWD, source.c_str(), to.get(), name.c_str());
-  return S_ISDIR(status.st_mode) && copyFolder(source, to.get(), name.c_str());
+  if (S_ISLNK(status.st_mode)) return copyLink(AT_FDCWD, source.c_str(), to, name.c_str());
+  if (S_ISREG(status.st_mode)) return copyFileAt(AT_FDCWD, source.c_str(), to, name.c_str());
+  return S_ISDIR(status.st_mode) && copyFolder(source, to, name.c_str());
+}
+
+// The destination's folder, made where it is missing, open: the one the
+// making left open, so that a link put in place of a folder just made
+// cannot lead the copy elsewhere. Only where nothing was made is it opened
+// by path (a folder another made meanwhile is taken as it would be).
+OwnedFd destinationFolder(const std::string& destination) {
+  OwnedFd folder;
+  bool madeAny = false;
+  const std::string path = dirName(destination);
+  // Its result is not used: the copy fails where there is no folder.
+  makeFolderPath(path, false, &folder, madeAny);
+  if (!folder.valid() && !madeAny) folder.reset(openFolderToActIn(path));
+  return folder;
 }
 
 bool copy(const std::string& source, const std::string& destination, bool overwrite, void* logger) {
@@ -287,12 +298,15 @@ bool copy(const std::string& source, const std::string& destination, bool overwr
     LogLine(logger, 50, kComponent, "Unable to delete destination file '%s'.", destination.c_str());
     return false;
   }
-  if (!destination.empty()) CreateDirectoryAtPath(dirName(destination), false, logger);
+  if (destination.empty()) return failed();
+  const OwnedFd to = destinationFolder(destination);
+  const std::string name = baseName(destination);
   struct stat st;
   // A folder copy into an existing folder would merge silently; the copy must
   // fail instead, as it does for a file.
-  if (source.empty() || destination.empty() || lstat(destination.c_str(), &st) == 0 ||
-      !copyItem(source, destination)) {
+  if (source.empty() || !to.valid() ||
+      fstatat(to.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
+      !copyItem(source, to.get(), name)) {
     return failed();
   }
   return true;

@@ -81,6 +81,7 @@ TEST_F(FileUtilsTest, CopyMakesEveryItemInTheFoldersItMade) {
   const std::vector<Case> cases = {
       {"a folder below the copy", "out", "out/victim"},
       {"the copy's own folder", "dest/victim", "dest/victim"},
+      {"a folder made on the way to the copy", "dest/victim/out", "dest/victim"},
   };
   write("tree/victim/file", "public");
   write("tree/victim/sub/deep", "public");

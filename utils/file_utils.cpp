@@ -315,9 +315,11 @@ std::string fileUrlOf(const std::string& path) {
 // put a link in its place first and had the mode and owner of the file it
 // names changed. The parent's owner is given only when the parent was not
 // reached through a symbolic link.
+// `madeIt` tells whether the folder was made.
 bool makeOneFolder(OwnedFd& parent, const std::string& name, bool parentIsNoLink,
-                   bool setPermissions) {
-  if (::mkdirat(parent.get(), name.c_str(), 0775) != 0) return false;
+                   bool setPermissions, bool& madeIt) {
+  madeIt = ::mkdirat(parent.get(), name.c_str(), 0775) == 0;
+  if (!madeIt) return false;
   OwnedFd made(
       ::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!made.valid()) return false;
@@ -496,38 +498,53 @@ bool isPathANetworkDrive(const std::string& path) {
   });
 }
 
+bool makeFolderPath(const std::string& path, bool setPermissions, OwnedFd* innermost,
+                    bool& madeAny) {
+  madeAny = false;
+  struct stat st;
+  if (!path.empty() && ::stat(path.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) return false;
+    if (innermost != nullptr) innermost->reset(openFolderToActIn(path));
+    return true;
+  }
+  // No folder can be made by a path the system refuses as too long; such a
+  // text could also name as many levels as it has bytes.
+  if (path.empty() || path.size() >= PATH_MAX) return false;
+  // The missing folders, innermost first, found without recursion: a path
+  // text can name as many levels as it has bytes.
+  std::vector<std::string> missing = {path};
+  for (;;) {
+    std::string parent = dirName(missing.back());
+    // A path that is its own dirname and still cannot be stat'ed ("." in a
+    // removed working folder) has nothing left to make.
+    if (parent == missing.back()) return false;
+    if (::stat(parent.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return false;
+      break;
+    }
+    missing.push_back(std::move(parent));
+  }
+  // Each level is made in the one made before it, held open: by path, a
+  // folder just made (and perhaps given to another user) could be a link
+  // by the time the next is made in it.
+  OwnedFd parent;
+  bool parentIsNoLink = false;
+  if (!openExistingParent(dirName(missing.back()), parent, parentIsNoLink)) return false;
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    bool made = false;
+    const bool ok = makeOneFolder(parent, baseName(*it), parentIsNoLink, setPermissions, made);
+    madeAny = madeAny || made;
+    if (!ok) return false;
+    parentIsNoLink = true;
+  }
+  if (innermost != nullptr) innermost->reset(parent.release());
+  return true;
+}
+
 bool CreateDirectoryAtPath(const std::string& path, bool setPermissions, void* /*logger*/) {
   return noThrow(false, [&] {
-    struct stat st;
-    if (!path.empty() && ::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    // No folder can be made by a path the system refuses as too long; such a
-    // text could also name as many levels as it has bytes.
-    if (path.empty() || path.size() >= PATH_MAX) return false;
-    // The missing folders, innermost first, found without recursion: a path
-    // text can name as many levels as it has bytes.
-    std::vector<std::string> missing = {path};
-    for (;;) {
-      std::string parent = dirName(missing.back());
-      // A path that is its own dirname and still cannot be stat'ed ("." in a
-      // removed working folder) has nothing left to make.
-      if (parent == missing.back()) return false;
-      if (::stat(parent.c_str(), &st) == 0) {
-        if (!S_ISDIR(st.st_mode)) return false;
-        break;
-      }
-      missing.push_back(std::move(parent));
-    }
-    // Each level is made in the one made before it, held open: by path, a
-    // folder just made (and perhaps given to another user) could be a link
-    // by the time the next is made in it.
-    OwnedFd parent;
-    bool parentIsNoLink = false;
-    if (!openExistingParent(dirName(missing.back()), parent, parentIsNoLink)) return false;
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-      if (!makeOneFolder(parent, baseName(*it), parentIsNoLink, setPermissions)) return false;
-      parentIsNoLink = true;
-    }
-    return true;
+    bool madeAny = false;
+    return makeFolderPath(path, setPermissions, nullptr, madeAny);
   });
 }
 

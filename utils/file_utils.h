@@ -142,10 +142,11 @@ bool FlushFileBuffers(const std::string& path);
 // Modes are kept (a folder's as the umask leaves it), but a set-user-ID
 // (set-group-ID) bit only where the copy's owner (group) is the source's.
 // Every item is made relative to the destination folder the copy made and
-// opened itself, never through a link put in its place. Each folder is
-// filled before it gets its mode, so read-only folders are copied. Anything
-// that cannot be copied fails the copy (log at 50), a folder the process
-// may not read included; a folder copy that fails removes what it made.
+// opened itself (the destination's parent folders too, where it made them),
+// never through a link put in its place. Each folder is filled before it
+// gets its mode, so read-only folders are copied. Anything that cannot be
+// copied fails the copy (log at 50), a folder the process may not read
+// included; a folder copy that fails removes what it made.
 bool CopyFileFromSourceToDestination(const std::string& source, const std::string& destination,
                                      bool overwrite, void* logger);
 

@@ -89,6 +89,17 @@ class OwnedFd {
   int mFd;
 };
 
+// CreateDirectoryAtPath (same result), for a caller that goes on to act in
+// the folder. With `innermost`, that holds the folder at `path` on success:
+// the last folder made, through the descriptor in which the making went on
+// (so a link put in place of a folder made on the way leads nothing the
+// caller makes there elsewhere), or the existing folder, opened by
+// openFolderToActIn (not valid when it cannot be opened). `madeAny` tells
+// whether a folder was made, also when a later step failed. May throw when
+// memory runs out.
+bool makeFolderPath(const std::string& path, bool setPermissions, OwnedFd* innermost,
+                    bool& madeAny);
+
 }  // namespace FileUtils
 }  // namespace BriselUtils
 
