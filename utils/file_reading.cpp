@@ -21,10 +21,12 @@ namespace {
 
 constexpr const char* kNotRegular = "not a regular file";
 
-// A descriptor of the regular file at `path` with its size; -1 for anything
-// else, with the reason in `error`. Non-blocking, so that a FIFO cannot stall
-// the open itself.
-int openRegularFile(const std::string& path, uint64_t& size, const char*& error) {
+// A descriptor of the regular file at `path` (relative to `folder`, with
+// the further open `flags`) with its size; -1 for anything else, with the
+// reason in `error`. Non-blocking, so that a FIFO cannot stall the open
+// itself.
+int openRegularFile(int folder, const std::string& path, int flags, uint64_t& size,
+                    const char*& error) {
   if (path.empty()) {
     error = std::strerror(ENOENT);
     return -1;
@@ -33,7 +35,7 @@ int openRegularFile(const std::string& path, uint64_t& size, const char*& error)
     error = "the path holds a NUL byte";
     return -1;
   }
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int fd = openat(folder, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | flags);
   if (fd < 0) {
     error = std::strerror(errno);
     return -1;
@@ -64,10 +66,11 @@ ssize_t readUpTo(int fd, char* buffer, size_t count) {
 constexpr const char* kTooLarge = "the file is too large to be read whole";
 constexpr const char* kNoMemory = "not enough memory to read the file";
 
-bool readWhole(const std::string& path, size_t maxBytes, std::string& out, const char*& error) {
+bool readWhole(int folder, const std::string& path, int flags, size_t maxBytes, std::string& out,
+               const char*& error) {
   const size_t limit = std::min(maxBytes, kMaxFileReadBytes);
   uint64_t size = 0;
-  const int fd = openRegularFile(path, size, error);
+  const int fd = openRegularFile(folder, path, flags, size, error);
   if (fd < 0) return false;
   bool ok = size <= limit;
   if (!ok) error = kTooLarge;
@@ -114,7 +117,7 @@ bool readWhole(const std::string& path, size_t maxBytes, std::string& out, const
 bool readPrefix(const std::string& path, size_t count, std::string& out) {
   uint64_t size = 0;
   const char* error = nullptr;
-  const int fd = openRegularFile(path, size, error);
+  const int fd = openRegularFile(AT_FDCWD, path, 0, size, error);
   if (fd < 0) return false;
   const uint64_t wanted = std::min<uint64_t>(size, count);
   bool ok = wanted <= kMaxFileReadBytes;
@@ -177,12 +180,20 @@ bool readWholeFile(const std::string& path, size_t maxBytes, std::string& out) {
 
 bool readWholeFile(const std::string& path, size_t maxBytes, std::string& out, std::string& error) {
   const char* reason = kNoMemory;
-  if (noThrow(false, [&] { return readWhole(path, maxBytes, out, reason); })) return true;
+  if (noThrow(false, [&] { return readWhole(AT_FDCWD, path, 0, maxBytes, out, reason); })) {
+    return true;
+  }
   noThrow(false, [&] {
     error = reason;
     return true;
   });
   return false;
+}
+
+bool readWholeFileAt(int folder, const std::string& name, size_t maxBytes, std::string& out) {
+  const char* ignored = nullptr;
+  return noThrow(false,
+                 [&] { return readWhole(folder, name, O_NOFOLLOW, maxBytes, out, ignored); });
 }
 
 bool readFilePrefix(const std::string& path, size_t count, std::string& out) {

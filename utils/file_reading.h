@@ -27,6 +27,11 @@ bool readWholeFile(const std::string& path, size_t maxBytes, std::string& out);
 // file", ...); error is left alone on success.
 bool readWholeFile(const std::string& path, size_t maxBytes, std::string& out, std::string& error);
 
+// readWholeFile of the entry `name` of the folder open as `folder`, that
+// entry itself: a symbolic link there is refused, never followed, so that
+// whoever may write the folder cannot have another file read in its place.
+bool readWholeFileAt(int folder, const std::string& name, size_t maxBytes, std::string& out);
+
 // out = the first min(size, count) bytes of the regular file at `path`, with
 // zero bytes where the file turns out shorter than its size said. False, out
 // unchanged, for what readWholeFile refuses, and when that many bytes are

@@ -256,16 +256,20 @@ bool isNetworkType(const std::string& type) {
                      [&](const char* known) { return type == known; });
 }
 
-// The name that the parent's hidden list uses for the folder at `path`.
-bool hiddenListEntry(const std::string& path, std::string& listPath, std::string& name) {
+// The name that the parent's hidden list uses for the folder at `path`, and
+// that parent, open to act in. The list is read, written and removed
+// through it, as that folder's own entry: by path, a link put in its place
+// by whoever may write the folder would have another file's bytes read and
+// written back into the folder for all to read, or that file rewritten.
+bool hiddenListEntry(const std::string& path, OwnedFd& parent, std::string& name) {
   std::string standard = standardizedPath(path);
   name = baseName(standard);
   if (name.empty() || name == "/" || name == "." || name == ".." ||
       name.find('\n') != std::string::npos) {
     return false;
   }
-  listPath = dirName(standard);
-  return AppendPath(listPath, kHiddenListName, nullptr);
+  parent.reset(openFolderToActIn(dirName(standard)));
+  return parent.valid();
 }
 
 // Calls `visit(line)` for each line of the list (the text between line
@@ -614,15 +618,15 @@ bool SetMode(const std::string& path, int mode) {
 bool HideDirectoryAtPath(const std::string& path, void* logger) {
   return noThrow(false, [&]() -> bool {
     if (!checkFolderForFlagChange(path, logger)) return false;
-    std::string listPath;
+    OwnedFd parent;
     std::string name;
-    if (!hiddenListEntry(path, listPath, name)) return true;
+    if (!hiddenListEntry(path, parent, name)) return true;
     std::string text;
-    // A list that is there but cannot be read stays as it is: a list made
-    // from nothing would drop every other name it holds.
+    // A list that is there but cannot be read (a link among them) stays as
+    // it is: a list made from nothing would drop every other name it holds.
     struct stat status;
-    if (::lstat(listPath.c_str(), &status) == 0 &&
-        !readWholeFile(listPath, kMaxFileReadBytes, text)) {
+    if (::fstatat(parent.get(), kHiddenListName, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !readWholeFileAt(parent.get(), kHiddenListName, kMaxFileReadBytes, text)) {
       return true;
     }
     bool listed = false;
@@ -630,7 +634,7 @@ bool HideDirectoryAtPath(const std::string& path, void* logger) {
     if (listed) return true;
     if (!text.empty() && text.back() != '\n') text += '\n';
     text.append(name).append(1, '\n');
-    CreateFileWithContentAtPath(listPath, text, nullptr);
+    writeFileAt(parent.get(), kHiddenListName, text);
     return true;
   });
 }
@@ -638,11 +642,11 @@ bool HideDirectoryAtPath(const std::string& path, void* logger) {
 bool UnHideDirectoryAtPath(const std::string& path, void* logger) {
   return noThrow(false, [&]() -> bool {
     if (!checkFolderForFlagChange(path, logger)) return false;
-    std::string listPath;
+    OwnedFd parent;
     std::string name;
     std::string text;
-    if (!hiddenListEntry(path, listPath, name) ||
-        !readWholeFile(listPath, kMaxFileReadBytes, text)) {
+    if (!hiddenListEntry(path, parent, name) ||
+        !readWholeFileAt(parent.get(), kHiddenListName, kMaxFileReadBytes, text)) {
       return true;
     }
     std::string kept;
@@ -659,9 +663,9 @@ bool UnHideDirectoryAtPath(const std::string& path, void* logger) {
     });
     if (!removed) return true;
     if (onlyBlank) {
-      ::unlink(listPath.c_str());
+      ::unlinkat(parent.get(), kHiddenListName, 0);
     } else {
-      CreateFileWithContentAtPath(listPath, kept, nullptr);
+      writeFileAt(parent.get(), kHiddenListName, kept);
     }
     return true;
   });

@@ -89,6 +89,11 @@ class OwnedFd {
   int mFd;
 };
 
+// CreateFileWithContentAtPath of the entry `name` (a name, no path) of the
+// folder open as `folder`: the same atomic replacement, all through that
+// descriptor.
+bool writeFileAt(int folder, const std::string& name, const std::string& content);
+
 // CreateDirectoryAtPath (same result), for a caller that goes on to act in
 // the folder. With `innermost`, that holds the folder at `path` on success:
 // the last folder made, through the descriptor in which the making went on

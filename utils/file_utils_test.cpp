@@ -482,6 +482,37 @@ TEST_F(FileUtilsTest, HideLeavesAHiddenListItCannotReadAsItIs) {
   EXPECT_TRUE(mLog.lines().empty());
 }
 
+// The list is the parent folder's own entry. A link in its place, which
+// whoever may write that folder can put there, is neither read nor written
+// through: the file it leads to is not copied into the folder, nor changed.
+TEST_F(FileUtilsTest, HideAndUnhideNeverFollowALinkInPlaceOfTheList) {
+  struct Case {
+    const char* label;
+    bool (*action)(const std::string&, void*);
+    const char* folder;  // below parent/, listed in the linked file or not
+  };
+  const std::vector<Case> cases = {
+      {"hide", HideDirectoryAtPath, "shown"},
+      {"unhide", UnHideDirectoryAtPath, "secret"},
+  };
+  write("private", "other\nsecret\n");
+  ASSERT_TRUE(SetMode(at("private"), 0600));
+  for (const Case& c : cases) {
+    makeFolder(std::string("parent/") + c.folder);
+    fs::create_symlink(at("private"), at("parent/.hidden"));
+    EXPECT_TRUE(c.action(at(std::string("parent/") + c.folder), mLog.asArg())) << c.label;
+    EXPECT_TRUE(fs::is_symlink(at("parent/.hidden"))) << c.label;
+    EXPECT_EQ(read("private"), "other\nsecret\n") << c.label;
+    Lines inParent;
+    for (const auto& entry : fs::directory_iterator(at("parent"))) {
+      inParent.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(inParent.size(), 2u) << c.label;
+    fs::remove_all(at("parent"));
+  }
+  EXPECT_TRUE(mLog.lines().empty());
+}
+
 TEST_F(FileUtilsTest, FolderActionsOnMissingFoldersLogAndFail) {
   write("file", "x");
   using Action = bool (*)(const std::string&, void*);

@@ -79,6 +79,26 @@ int createReplacement(int folder, const std::string& name, std::string& tempName
   return fd;
 }
 
+bool writeFileIn(int folder, const std::string& name, const std::string& content) {
+  std::string tempName;
+  mode_t mode = 0;
+  mode_t setIdBits = 0;
+  int fd = createReplacement(folder, name, tempName, mode, setIdBits);
+  if (fd < 0) return false;
+  bool ok = writeAll(fd, content.data(), content.size()) &&
+            (setIdBits == 0 || fchmod(fd, mode | setIdBits) == 0) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && renameat(folder, tempName.c_str(), folder, name.c_str()) == 0;
+  if (!ok) {
+    unlinkat(folder, tempName.c_str(), 0);
+    return false;
+  }
+  // The rename itself survives a crash only once the folder is synced (a
+  // folder the process may not read cannot be).
+  fsync(folder);
+  return true;
+}
+
 // Every step after the folder is found goes through its descriptor: by
 // path, the folder could be another one by the time the file is renamed
 // into it (or removed from it after a failure).
@@ -88,27 +108,14 @@ bool writeFile(const std::string& path, const std::string& content) {
   // Everything that allocates comes before the auxiliary file exists.
   const std::string name = baseName(path);
   const OwnedFd folder(openFolderToActIn(dirName(path)));
-  if (!folder.valid()) return false;
-  std::string tempName;
-  mode_t mode = 0;
-  mode_t setIdBits = 0;
-  int fd = createReplacement(folder.get(), name, tempName, mode, setIdBits);
-  if (fd < 0) return false;
-  bool ok = writeAll(fd, content.data(), content.size()) &&
-            (setIdBits == 0 || fchmod(fd, mode | setIdBits) == 0) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && renameat(folder.get(), tempName.c_str(), folder.get(), name.c_str()) == 0;
-  if (!ok) {
-    unlinkat(folder.get(), tempName.c_str(), 0);
-    return false;
-  }
-  // The rename itself survives a crash only once the folder is synced (a
-  // folder the process may not read cannot be).
-  fsync(folder.get());
-  return true;
+  return folder.valid() && writeFileIn(folder.get(), name, content);
 }
 
 }  // namespace
+
+bool writeFileAt(int folder, const std::string& name, const std::string& content) {
+  return noThrow(false, [&] { return writeFileIn(folder, name, content); });
+}
 
 bool CreateFileWithContentAtPath(const std::string& path, const std::string& content,
                                  void* /*logger*/) {
