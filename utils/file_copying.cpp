@@ -76,7 +76,9 @@ bool copiesOntoItself(const std::string& source, const std::string& destination)
   if (S_ISLNK(from.st_mode) && realPath(source, linked) && sameEntry(linked, destination)) {
     return true;
   }
-  if (!isFolder(source)) return false;
+  // A link is copied as a link, also one to a folder: a copy of it inside
+  // that folder copies nothing into itself.
+  if (!S_ISDIR(from.st_mode)) return false;
   const std::string folder = resolvedPath(source);
   const std::string target = resolvedPath(destination);
   return target == folder ||

@@ -228,6 +228,22 @@ TEST_F(FileUtilsTest, CopyFolderIntoItselfIsRefusedBeforeAnythingIsMade) {
   EXPECT_EQ(read("tree2/copy/sub/b"), "2");
 }
 
+// A link given as source is copied as a link, also one to a folder: into
+// that folder is no copy of a folder into itself.
+TEST_F(FileUtilsTest, CopyFileCopiesALinkToAFolderIntoThatFolder) {
+  write("tree/sub/b", "2");
+  fs::create_directory_symlink(at("tree"), at("treelink"));
+  for (const char* destination : {"tree/treelink", "tree/sub/deeper/treelink"}) {
+    EXPECT_TRUE(
+        CopyFileFromSourceToDestination(at("treelink"), at(destination), false, mLog.asArg()))
+        << destination;
+    EXPECT_TRUE(fs::is_symlink(at(destination))) << destination;
+    std::error_code error;
+    EXPECT_EQ(fs::read_symlink(at(destination), error), at("tree")) << destination;
+  }
+  EXPECT_TRUE(mLog.lines().empty());
+}
+
 TEST_F(FileUtilsTest, CopyFolderCopiesLinksAsLinksAndKeepsModes) {
   write("tree/file", "x");
   write("tree/dir/inner", "y");
