@@ -226,42 +226,61 @@ int endOfProcess(pid_t waiter) {
 #endif
 }
 
+// Where the system gives no descriptor of the waiter's end, the waiter is
+// looked at after the pipe has been quiet this long.
+constexpr int kWaiterLookMilliseconds = 20;
+
+// True when `waiter` has ended; it is then reaped, with its status in
+// `status` and `reaped` set. An error counts as an end (the caller's wait
+// then fails).
+bool waiterHasEnded(pid_t waiter, bool& reaped, int& status) {
+  for (;;) {
+    const pid_t found = waitpid(waiter, &status, WNOHANG | __WALL);
+    if (found < 0 && errno == EINTR) continue;
+    reaped = found == waiter;
+    return found != 0;
+  }
+}
+
 // Appends what the program writes to `output`; false when it wrote more
 // than kMaxChildOutputBytes (or memory ran out). Reading stops once the
 // waiter has ended (and so the program) and the pipe holds nothing more, not
 // when every holder of the pipe's write end has closed it: a copy of the
 // host that another thread forked meanwhile holds it as long as it lives.
-// Without a way to see the waiter's end, the pipe's end it is.
-bool readOutput(int readEnd, pid_t waiter, std::string& output) {
+// The waiter's end is seen through a descriptor of it, or, where the system
+// has none, by looking at the waiter whenever the pipe has been quiet for a
+// while; a waiter found ended so is reaped here (`reaped`, `status`).
+bool readOutput(int readEnd, pid_t waiter, std::string& output, bool& reaped, int& status) {
   const int ended = endOfProcess(waiter);
   bool programEnded = false;
   bool ok = true;
   char chunk[16384];
   size_t kept = 0;
   for (;;) {
-    if (ended >= 0) {
-      struct pollfd ready[2] = {{readEnd, POLLIN, 0}, {ended, POLLIN, 0}};
-      // Once the program has ended, only what is in the pipe already.
-      const int count = poll(ready, programEnded ? 1 : 2, programEnded ? 0 : -1);
-      if (count < 0 && errno == EINTR) continue;
-      if (count < 0) {
-        ok = false;
-        break;
-      }
-      if (!programEnded && ready[1].revents != 0) {
-        programEnded = true;
-        continue;
-      }
-      if (ready[0].revents == 0) {
-        if (programEnded) break;
-        continue;
-      }
+    struct pollfd ready[2] = {{readEnd, POLLIN, 0}, {ended, POLLIN, 0}};
+    const bool watched = ended >= 0 && !programEnded;
+    // Once the program has ended, only what is in the pipe already.
+    const int timeout = programEnded ? 0 : ended >= 0 ? -1 : kWaiterLookMilliseconds;
+    const int readyCount = poll(ready, watched ? 2 : 1, timeout);
+    if (readyCount < 0 && errno == EINTR) continue;
+    if (readyCount < 0) {
+      ok = false;
+      break;
+    }
+    if (!programEnded && (watched ? ready[1].revents != 0
+                                  : readyCount == 0 && waiterHasEnded(waiter, reaped, status))) {
+      programEnded = true;
+      continue;
+    }
+    if (ready[0].revents == 0) {
+      if (programEnded) break;
+      continue;
     }
     const ssize_t count = ::read(readEnd, chunk, sizeof chunk);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) break;
     // Closing the pipe early stops a program that goes on writing; the
-    // waiter is reaped by the caller on every road.
+    // waiter is reaped on every road.
     if (static_cast<size_t>(count) > kMaxChildOutputBytes - kept) {
       ok = false;
       break;
@@ -304,11 +323,12 @@ bool run(const std::string& program, const std::vector<std::string>& arguments,
     return false;
   }
 
-  const bool read = output == nullptr || readOutput(readEnd, waiter, *output);
+  bool reaped = false;
+  int status = 0;
+  const bool read = output == nullptr || readOutput(readEnd, waiter, *output, reaped, status);
   closeIfOpen(readEnd);
 
-  int status = 0;
-  if (!waitForWaiter(waiter, status)) return false;
+  if (!reaped && !waitForWaiter(waiter, status)) return false;
   return read && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdarg.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,7 +25,32 @@ namespace {
 // Runs once right after the next pipe is made, when a case arms it.
 std::function<void()> gAfterPipeMade;
 
+// While a case sets it, the system seems to have no descriptors of
+// processes (a kernel before 5.3, or a filter that refuses the call).
+bool gNoProcessDescriptors = false;
+
 }  // namespace
+
+// A stand-in for the C library's syscall (exported, so that the library's
+// calls come here): with gNoProcessDescriptors, pidfd_open fails as where
+// the system lacks it; every other call goes through as it came.
+extern "C" __attribute__((visibility("default"))) long syscall(long number, ...) {
+  static const auto real = reinterpret_cast<long (*)(long, ...)>(dlsym(RTLD_NEXT, "syscall"));
+#ifdef SYS_pidfd_open
+  if (gNoProcessDescriptors && number == SYS_pidfd_open) {
+    errno = ENOSYS;
+    return -1;
+  }
+#endif
+  // Six words go on, as many as any call takes; a call looks only at the
+  // arguments it has.
+  va_list arguments;
+  va_start(arguments, number);
+  long values[6];
+  for (long& value : values) value = va_arg(arguments, long);
+  va_end(arguments);
+  return real(number, values[0], values[1], values[2], values[3], values[4], values[5]);
+}
 
 // A stand-in for the C library's pipe2 (exported, so that the library's
 // calls come here): the moment a run has made its output pipe is the moment
@@ -261,29 +288,41 @@ TEST_F(ChildProcessTest, WaiterHoldsNoneOfTheHostsStandardDescriptors) {
 // Another thread of the host forks while a run has its output pipe open:
 // the copy holds the pipe's write end for as long as it lives. The run ends
 // when the program has ended and its output is read, not when that copy
-// ends.
+// ends, also where the system gives no descriptor of a process to see the
+// end by.
 TEST_F(ChildProcessTest, RunEndsWithTheProgramNotWithAnotherHolderOfItsPipe) {
-  pid_t sleeper = -1;
-  gAfterPipeMade = [&sleeper] {
-    std::thread other([&sleeper] {
-      sleeper = fork();
-      if (sleeper == 0) {
-        struct timespec nap = {2, 0};
-        nanosleep(&nap, nullptr);
-        _exit(0);
-      }
-    });
-    other.join();
+  const struct {
+    const char* label;
+    bool noProcessDescriptors;
+  } cases[] = {
+      {"with a descriptor of the waiter", false},
+      {"without one", true},
   };
-  std::string output;
-  EXPECT_TRUE(runProgram("/bin/echo", {"hello"}, &output));
-  EXPECT_FALSE(gAfterPipeMade) << "the run made no pipe";
-  ASSERT_GT(sleeper, 0);
-  // The copy still lives: the run did not wait for it.
-  EXPECT_EQ(waitpid(sleeper, nullptr, WNOHANG), 0);
-  EXPECT_EQ(output, "hello\n");
-  kill(sleeper, SIGKILL);
-  waitpid(sleeper, nullptr, 0);
+  for (const auto& c : cases) {
+    pid_t sleeper = -1;
+    gAfterPipeMade = [&sleeper] {
+      std::thread other([&sleeper] {
+        sleeper = fork();
+        if (sleeper == 0) {
+          struct timespec nap = {2, 0};
+          nanosleep(&nap, nullptr);
+          _exit(0);
+        }
+      });
+      other.join();
+    };
+    gNoProcessDescriptors = c.noProcessDescriptors;
+    std::string output;
+    EXPECT_TRUE(runProgram("/bin/echo", {"hello"}, &output)) << c.label;
+    gNoProcessDescriptors = false;
+    EXPECT_FALSE(gAfterPipeMade) << c.label << ": the run made no pipe";
+    ASSERT_GT(sleeper, 0) << c.label;
+    // The copy still lives: the run did not wait for it.
+    EXPECT_EQ(waitpid(sleeper, nullptr, WNOHANG), 0) << c.label;
+    EXPECT_EQ(output, "hello\n") << c.label;
+    kill(sleeper, SIGKILL);
+    waitpid(sleeper, nullptr, 0);
+  }
 }
 
 // An argument vector ends each text at its first NUL: the program would get
