@@ -9,7 +9,8 @@
 // first time "victim" has been opened for a listing (opendir, whatever its
 // result) after a case arms gAfterVictimListingOpened, just after that.
 // While a case sets gVictimListingBreaks, every read of the listing of a
-// folder named "victim" fails as a broken disk makes it fail (EIO).
+// folder named "victim" fails as a broken disk makes it fail (EIO). The
+// name is "victim" unless a case sets gVictimName.
 #ifndef TESSALY_UTILS_FILE_RACE_TEST_SUPPORT_H_
 #define TESSALY_UTILS_FILE_RACE_TEST_SUPPORT_H_
 
@@ -32,9 +33,13 @@ std::function<void()> gAfterVictimFolderMade;
 std::function<void()> gAfterVictimListingOpened;
 bool gVictimListingBreaks = false;
 
+// The name of the item the stand-ins change; a case whose item has a fixed
+// name of its own may set another (and put this one back).
+const char* gVictimName = "victim";
+
 bool namesVictim(const char* path) {
   const char* slash = std::strrchr(path, '/');
-  return std::strcmp(slash != nullptr ? slash + 1 : path, "victim") == 0;
+  return std::strcmp(slash != nullptr ? slash + 1 : path, gVictimName) == 0;
 }
 
 // Runs the armed change once, when `path` names the victim.

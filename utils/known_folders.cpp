@@ -1,6 +1,7 @@
 #include "utils/known_folders.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "utils/file_utils.h"
+#include "utils/file_utils_internal.h"
 #include "utils/no_throw.h"
 
 namespace BriselUtils {
@@ -32,11 +34,6 @@ constexpr uint32_t kPreferencesFolderType = 0x70726566;
 constexpr const char* kMakerSuffix = "/Pelmora";
 constexpr const char* kInHouseSuffix = "/Brisel";
 constexpr const char* kDeploymentSuffix = "/Brisel/Stowby";
-
-bool isFolder(const std::string& path) {
-  struct stat status;
-  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
 
 bool homeFolder(std::string& home) {
   const char* fromEnvironment = getenv("HOME");
@@ -190,19 +187,32 @@ bool getBundleOrExecutableFolder(std::string& path) {
   }
 }
 
-// An existing folder counts as made; anything else in the way does not.
-bool makeFolder(const std::string& path, mode_t mode) {
-  if (mkdir(path.c_str(), mode) == 0) return true;
-  return errno == EEXIST && isFolder(path);
+// Makes the folder `name` of the folder open as `parent` with `mode`, and
+// then holds it in `parent`, so that the next level is made in it. An
+// existing folder counts as made (a link to one too: the user's own
+// arrangement); anything else in the way does not. A folder made here is
+// opened without following a link: by path, whoever may write `parent`
+// could have put a link in its place and had the next level made, and the
+// caller's files put, where it leads.
+bool makeFolderIn(OwnedFd& parent, const char* name, mode_t mode) {
+  const bool made = mkdirat(parent.get(), name, mode) == 0;
+  if (!made && errno != EEXIST) return false;
+  const int flags = O_PATH | O_DIRECTORY | O_CLOEXEC | (made ? O_NOFOLLOW : 0);
+  OwnedFd folder(openat(parent.get(), name, flags));
+  if (!folder.valid()) return false;
+  parent.reset(folder.release());
+  return true;
 }
 
 bool userLogsFolder(std::string& path) {
   std::string home;
   if (!homeFolder(home)) return false;
-  const std::string library = home + "/Library";
-  const std::string logs = library + "/Logs";
-  if (!makeFolder(library, 0700) || !makeFolder(logs, 0700)) return false;
-  path = logs;
+  OwnedFd folder(openFolderToActIn(home));
+  if (!folder.valid() || !makeFolderIn(folder, "Library", 0700) ||
+      !makeFolderIn(folder, "Logs", 0700)) {
+    return false;
+  }
+  path = home + "/Library/Logs";
   return true;
 }
 

@@ -231,6 +231,15 @@ TEST_F(KnownFoldersTest, LogFolderIsMadeWithOwnerOnlyMode) {
   EXPECT_TRUE(std::ifstream(mHome + "/Library/Logs/app.log").good());
 }
 
+// A Library that the user keeps elsewhere, through a link, is the user's
+// own arrangement: the log folder is made where it leads.
+TEST_F(KnownFoldersTest, LogFolderIsMadeThroughAnExistingLinkToLibrary) {
+  ASSERT_EQ(mkdir((mRoot + "/kept").c_str(), 0755), 0);
+  ASSERT_EQ(symlink((mRoot + "/kept").c_str(), (mHome + "/Library").c_str()), 0);
+  EXPECT_EQ(lookup(32), mHome + "/Library/Logs");
+  EXPECT_TRUE(isFolder(mRoot + "/kept/Logs"));
+}
+
 TEST_F(KnownFoldersTest, LogFolderFailsWhenAFileIsInTheWay) {
   writeFile(mHome + "/Library", "not a folder");
   EXPECT_EQ(lookup(32), "<false>");
