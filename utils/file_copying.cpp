@@ -224,7 +224,13 @@ bool copyFolder(const std::string& path, int to, const char* name) {
   bool made = false;
   bool ok = makeFolder(to, name, status, folders, made);
   struct stat top = {};
-  if (ok) top = folders.front().status;
+  // The made folder, held for its removal should the copy fail.
+  OwnedFd topFolder;
+  if (ok) {
+    top = folders.front().status;
+    topFolder.reset(fcntl(folders.front().fd.get(), F_DUPFD_CLOEXEC, 0));
+    ok = topFolder.valid();
+  }
   if (ok) {
     WalkVisitor visitor;
     visitor.visit = [&](const WalkEntry& entry) {
@@ -247,13 +253,17 @@ bool copyFolder(const std::string& path, int to, const char* name) {
   }
   if (!ok && made) {
     folders.clear();
-    // Only what this copy made, not what was put in its place since.
+    // Only what this copy made, not what was put in its place since: the
+    // folder is emptied through its own descriptor, and its name removed
+    // only while it still names that folder, which then holds nothing (by
+    // name, a full folder put there just after the look would go).
     struct stat now;
-    if (top.st_ino == 0) {
-      // Made but never opened, so still empty if it is there at all.
+    if (!topFolder.valid()) {
+      // Never opened by the copy, so still empty if it is there at all.
       unlinkat(to, name, AT_REMOVEDIR);
-    } else if (fstatat(to, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameItem(now, top)) {
-      removeTreeAt(to, name, true);
+    } else if (emptyFolderAt(topFolder.get(), true) &&
+               fstatat(to, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameItem(now, top)) {
+      unlinkat(to, name, AT_REMOVEDIR);
     }
   }
   return ok;

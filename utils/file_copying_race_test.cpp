@@ -3,8 +3,9 @@
 // copy holds what the walk looked at, or fails; it never holds the file a
 // link put in its place. Whatever is replaced on the destination side,
 // nothing of the copy lands where a link put in place of a folder it made
-// leads.
+// leads, and a failed copy removes nothing but what it made.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -103,6 +104,23 @@ TEST_F(FileUtilsTest, CopyMakesEveryItemInTheFoldersItMade) {
     fs::remove_all(at("secret"));
     fs::remove_all(at("dest"));
   }
+}
+
+// A copy that fails removes the folder it made, and only that: a full folder
+// put in its place just after the copy has looked at it keeps what it holds.
+TEST_F(FileUtilsTest, AFailedCopyRemovesOnlyTheFolderItMade) {
+  write("tree/a", "1");
+  ASSERT_EQ(mkfifo(at("tree/fifo").c_str(), 0644), 0);
+  write("full/precious", "keep me");
+  makeFolder("out");
+  gAfterVictimStatted = [this] {
+    fs::rename(at("out/victim"), at("moved"));
+    fs::rename(at("full"), at("out/victim"));
+  };
+  EXPECT_FALSE(CopyFileFromSourceToDestination(at("tree"), at("out/victim"), false, nullptr));
+  EXPECT_FALSE(gAfterVictimStatted) << "the copy's folder was never looked at";
+  EXPECT_EQ(read("out/victim/precious"), "keep me");
+  EXPECT_TRUE(fs::is_empty(at("moved")));
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
-// Stand-ins for the C library's open, openat, mkdir, mkdirat, opendir and
-// readdir for the tests of the file toolkit under items that change while
-// it works (exported, so that the standard library's calls come here too).
-// Include it in one source file of a test program. The first time a file
+// Stand-ins for the C library's open, openat, mkdir, mkdirat, fstatat,
+// opendir and readdir for the tests of the file toolkit under items that
+// change while it works (exported, so that the standard library's calls
+// come here too). Include it in one source file of a test program. The first time a file
 // named "victim" is opened after a case arms gBeforeVictimOpens, another
 // process seems to replace something on the way to it just before the open
 // goes through; the first time a folder named "victim" has been made after
 // a case arms gAfterVictimFolderMade, it seems to do so just after; the
 // first time "victim" has been opened for a listing (opendir, whatever its
-// result) after a case arms gAfterVictimListingOpened, just after that.
+// result) after a case arms gAfterVictimListingOpened, just after that;
+// the first time an entry named "victim" has been looked at by fstatat
+// (with success) after a case arms gAfterVictimStatted, just after that.
 // While a case sets gVictimListingBreaks, every read of the listing of a
 // folder named "victim" fails as a broken disk makes it fail (EIO). The
 // name is "victim" unless a case sets gVictimName.
@@ -31,6 +33,7 @@ namespace {
 std::function<void()> gBeforeVictimOpens;
 std::function<void()> gAfterVictimFolderMade;
 std::function<void()> gAfterVictimListingOpened;
+std::function<void()> gAfterVictimStatted;
 bool gVictimListingBreaks = false;
 
 // The name of the item the stand-ins change; a case whose item has a fixed
@@ -109,6 +112,14 @@ extern "C" __attribute__((visibility("default"))) int mkdirat(int folder, const 
   static const auto real = realFunction<int (*)(int, const char*, mode_t)>("mkdirat");
   const int result = real(folder, path, mode);
   if (result == 0) runOnce(gAfterVictimFolderMade, path);
+  return result;
+}
+
+extern "C" __attribute__((visibility("default"))) int fstatat(int folder, const char* path,
+                                                              struct stat* status, int flags) {
+  static const auto real = realFunction<int (*)(int, const char*, struct stat*, int)>("fstatat");
+  const int result = real(folder, path, status, flags);
+  if (result == 0) runOnce(gAfterVictimStatted, path);
   return result;
 }
 

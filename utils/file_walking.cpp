@@ -149,11 +149,8 @@ WalkStep removeEntry(int folder, const char* name, bool makeWritable) {
   return step;
 }
 
-bool removeTree(int folder, const char* name, bool makeWritable) {
-  const WalkStep top = removeEntry(folder, name, makeWritable);
-  if (top != WalkStep::kContinue) return top == WalkStep::kSkipContents;
-  const OwnedFd walked(openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!walked.valid()) return false;
+// Removes everything below the folder open as `walked`.
+bool removeContents(int walked, bool makeWritable) {
   WalkVisitor visitor;
   visitor.visit = [&](const WalkEntry& entry) {
     if (!entry.isFolder || entry.isLink) {
@@ -164,7 +161,15 @@ bool removeTree(int folder, const char* name, bool makeWritable) {
   visitor.leave = [](const WalkEntry& entry, int) {
     return unlinkat(entry.folder, entry.name, AT_REMOVEDIR) == 0;
   };
-  return walk(walked.get(), visitor) && unlinkat(folder, name, AT_REMOVEDIR) == 0;
+  return walk(walked, visitor);
+}
+
+bool removeTree(int folder, const char* name, bool makeWritable) {
+  const WalkStep top = removeEntry(folder, name, makeWritable);
+  if (top != WalkStep::kContinue) return top == WalkStep::kSkipContents;
+  const OwnedFd walked(openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  return walked.valid() && removeContents(walked.get(), makeWritable) &&
+         unlinkat(folder, name, AT_REMOVEDIR) == 0;
 }
 
 }  // namespace
@@ -180,6 +185,11 @@ bool walkFolder(const std::string& folder, const WalkVisitor& visitor) {
 
 bool removeTreeAt(int folder, const char* name, bool makeWritable) {
   return noThrow(false, [&] { return removeTree(folder, name, makeWritable); });
+}
+
+bool emptyFolderAt(int folder, bool makeWritable) {
+  if (makeWritable && fchmod(folder, S_IRWXU) != 0) return false;
+  return noThrow(false, [&] { return removeContents(folder, makeWritable); });
 }
 
 bool removeEntryAt(int folder, const char* name) {

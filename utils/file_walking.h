@@ -77,6 +77,14 @@ bool walkFolderAt(int folder, const WalkVisitor& visitor);
 // cannot be read); what could be removed is gone.
 bool removeTreeAt(int folder, const char* name, bool makeWritable);
 
+// Removes everything below the folder open as `folder` (the folder itself
+// stays), through the walk, as removeTreeAt removes what is below the
+// folder it names: for a folder known by its descriptor, whatever has since
+// been put in its place by path. With `makeWritable` the folder and each
+// folder below are made writable for their owner first. False, errno set,
+// when something could not be removed.
+bool emptyFolderAt(int folder, bool makeWritable);
+
 // Removes the entry `name` of the folder open as `folder` (AT_FDCWD: `name`
 // is a path) itself, in one step: anything but a folder by its name, a
 // folder only when it is empty. False, errno set, otherwise: ENOTEMPTY for
