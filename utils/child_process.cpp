@@ -243,7 +243,7 @@ bool waiterHasEnded(pid_t waiter, bool& reaped, int& status) {
 }
 
 // Appends what the program writes to `output`; false when it wrote more
-// than kMaxChildOutputBytes (or memory ran out). Reading stops once the
+// than kMaxChildOutputBytes (or memory ran out, or a read failed). Reading stops once the
 // waiter has ended (and so the program) and the pipe holds nothing more, not
 // when every holder of the pipe's write end has closed it: a copy of the
 // host that another thread forked meanwhile holds it as long as it lives.
@@ -278,6 +278,8 @@ bool readOutput(int readEnd, pid_t waiter, std::string& output, bool& reaped, in
     }
     const ssize_t count = ::read(readEnd, chunk, sizeof chunk);
     if (count < 0 && errno == EINTR) continue;
+    // A read that fails leaves the rest of the output out.
+    if (count < 0) ok = false;
     if (count <= 0) break;
     // Closing the pipe early stops a program that goes on writing; the
     // waiter is reaped on every road.

@@ -28,7 +28,7 @@ constexpr size_t kMaxChildOutputBytes = 16u << 20;
 // no other holder of the pipe (a process that another thread of the host
 // forked meanwhile, or one the program left running) keeps the run going.
 // True when it ran and exited with status 0 (and, with `output`, wrote at
-// most kMaxChildOutputBytes).
+// most kMaxChildOutputBytes, all of which was read).
 bool runProgram(const std::string& program, const std::vector<std::string>& arguments,
                 std::string* output);
 

@@ -25,6 +25,11 @@ namespace {
 // Runs once right after the next pipe is made, when a case arms it.
 std::function<void()> gAfterPipeMade;
 
+// The read end of the last pipe made, and whether a case has every read of
+// it fail (as a read error would end it).
+int gLastPipeReadEnd = -1;
+bool gPipeReadsFail = false;
+
 // While a case sets it, the system seems to have no descriptors of
 // processes (a kernel before 5.3, or a filter that refuses the call).
 bool gNoProcessDescriptors = false;
@@ -58,12 +63,25 @@ extern "C" __attribute__((visibility("default"))) long syscall(long number, ...)
 extern "C" __attribute__((visibility("default"))) int pipe2(int fds[2], int flags) {
   static const auto real = reinterpret_cast<int (*)(int*, int)>(dlsym(RTLD_NEXT, "pipe2"));
   const int result = real(fds, flags);
+  if (result == 0) gLastPipeReadEnd = fds[0];
   if (result == 0 && gAfterPipeMade) {
     const std::function<void()> change = std::move(gAfterPipeMade);
     gAfterPipeMade = nullptr;
     change();
   }
   return result;
+}
+
+// A stand-in for the C library's read: with gPipeReadsFail, a read of the
+// last pipe's read end fails.
+extern "C" __attribute__((visibility("default"))) ssize_t read(int fd, void* buffer, size_t count) {
+  static const auto real =
+      reinterpret_cast<ssize_t (*)(int, void*, size_t)>(dlsym(RTLD_NEXT, "read"));
+  if (gPipeReadsFail && fd == gLastPipeReadEnd) {
+    errno = EIO;
+    return -1;
+  }
+  return real(fd, buffer, count);
 }
 
 namespace BriselUtils {
@@ -163,6 +181,18 @@ TEST_F(ChildProcessTest, RunPassesArgumentsWithoutAShell) {
   EXPECT_TRUE(runProgram(tool, {"a b", "$(touch $d/oops)", "", "-x"}, &output));
   EXPECT_EQ(output, "kept:[a b][$(touch $d/oops)][][-x]");
   EXPECT_NE(access((mDir + "/oops").c_str(), F_OK), 0);
+}
+
+// A read of the program's output that fails leaves the rest of it out: the
+// run fails instead of answering with what it has.
+TEST_F(ChildProcessTest, RunFailsWhenItsOutputCannotBeRead) {
+  gPipeReadsFail = true;
+  std::string output;
+  const bool ran = runProgram("/bin/echo", {"hello"}, &output);
+  gPipeReadsFail = false;
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(runProgram("/bin/echo", {"hello"}, &output));
+  EXPECT_EQ(output, "hello\n");
 }
 
 TEST_F(ChildProcessTest, RunRefusesOutputPastItsLimit) {
