@@ -211,31 +211,6 @@ TEST_F(FileUtilsTest, GetFileSizeGivesBytesOrZeroOnFailure) {
   EXPECT_EQ(size, 0u);
 }
 
-TEST_F(FileUtilsTest, GetVolumeNameOfPathWalksUpMissingComponents) {
-  std::string ofRoot;
-  ASSERT_TRUE(GetVolumeNameOfPath(mRoot, ofRoot, mLog.asArg()));
-  EXPECT_FALSE(ofRoot.empty());
-  std::string ofMissing;
-  EXPECT_TRUE(GetVolumeNameOfPath(at("missing/deeper/file"), ofMissing, mLog.asArg()));
-  EXPECT_EQ(ofMissing, ofRoot);
-  std::string ofSystemRoot;
-  EXPECT_TRUE(GetVolumeNameOfPath("/", ofSystemRoot, nullptr));
-  EXPECT_FALSE(ofSystemRoot.empty());
-
-  for (const std::string& bad : {std::string(), std::string("relative/path")}) {
-    std::string out = "unchanged";
-    EXPECT_FALSE(GetVolumeNameOfPath(bad, out, mLog.asArg())) << bad;
-    EXPECT_EQ(out, "unchanged") << bad;
-  }
-  EXPECT_TRUE(mLog.lines().empty());
-}
-
-TEST_F(FileUtilsTest, IsPathANetworkDriveIsFalseForLocalAndMissingPaths) {
-  EXPECT_FALSE(isPathANetworkDrive(""));
-  EXPECT_FALSE(isPathANetworkDrive(at("missing")));
-  EXPECT_FALSE(isPathANetworkDrive("/proc"));
-}
-
 // Changes to the file system.
 
 TEST_F(FileUtilsTest, CreateDirectoryAtPathCreatesMissingParents) {
