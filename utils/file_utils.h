@@ -63,6 +63,8 @@ bool isDirectoryEmpty(const std::string& path);
 // lstat reports it); false when its attributes cannot be read.
 bool GetFileSize(const std::string& path, uint64_t& size);
 
+// Volumes, in file_volumes.cpp.
+
 // out = the display name of the volume that holds `path` (an absolute path;
 // missing tail components are walked up to an existing ancestor). On Linux the
 // name is the file-system label (/dev/disk/by-label link to the mount's
