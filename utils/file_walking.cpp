@@ -95,16 +95,19 @@ bool walk(int folder, const WalkVisitor& visitor) {
       if (errno == ENOENT) continue;
       return false;
     }
+    const size_t nameBytes = std::strlen(name);
+    const size_t relativeBytes =
+        current.relative.empty() ? nameBytes : current.relative.size() + 1 + nameBytes;
+    if (relativeBytes > kMaxWalkPathBytes) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
     entry.relative = current.relative.empty() ? name : current.relative + "/" + name;
     entry.folder = dirFd;
     entry.name = name;
     const WalkStep step = visitor.visit(entry);
     if (step == WalkStep::kStop) return false;
     if (step == WalkStep::kSkipContents || !entry.isFolder || entry.isLink) continue;
-    if (open.stack.size() > kMaxWalkDepth) {
-      errno = ENAMETOOLONG;
-      return false;
-    }
     const int fd = openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
       // What an unreadable folder holds would be left out: only a caller

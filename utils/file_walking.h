@@ -13,12 +13,15 @@
 namespace BriselUtils {
 namespace FileUtils {
 
-// The walk goes at most this many folders below the walked one. It holds a
-// descriptor of every folder on the way down and each entry's path grows with
-// the depth, so a tree without a bound on its depth would take the host's
-// descriptors, and memory that grows with the square of the depth. No
-// tree that a path can name comes near (a path has at most 4096 bytes).
-constexpr size_t kMaxWalkDepth = 256;
+// An entry's path below the walked folder holds at most this many bytes, as
+// many as a path the system takes: every tree that a path can name is
+// walked. The walk holds a descriptor of every folder on the way down and
+// each entry's path grows with the depth, so without a bound a tree would
+// take memory that grows with the square of its depth. A chain of one-byte
+// names reaches kMaxWalkDepth folders below the walked one; a walk that
+// runs out of descriptors on the way fails as any other.
+constexpr size_t kMaxWalkPathBytes = 4096;
+constexpr size_t kMaxWalkDepth = kMaxWalkPathBytes / 2;
 
 struct WalkEntry {
   // The entry's path below the walked folder, without a leading "/".
@@ -59,9 +62,9 @@ struct WalkVisitor {
 };
 
 // Walks every entry below `folder`. False when the folder cannot be walked,
-// the walk breaks off on an error or by the visitor, or would go deeper than
-// kMaxWalkDepth folders; errno then tells why (as the visitor left it when
-// it ended the walk).
+// the walk breaks off on an error or by the visitor, or meets an entry whose
+// path below `folder` is longer than kMaxWalkPathBytes; errno then tells why
+// (as the visitor left it when it ended the walk).
 bool walkFolder(const std::string& folder, const WalkVisitor& visitor);
 
 // As walkFolder, below the folder open as `folder` (the caller keeps and

@@ -1,6 +1,12 @@
 #include "utils/file_walking.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "utils/file_utils.h"
 #include "utils/file_utils_test_support.h"
@@ -65,29 +71,89 @@ TEST_F(FileUtilsListingTest, GetFilePathsAtPathListsPastAFolderItCannotRead) {
             "z/after.txt");
 }
 
-// Each folder on the way down holds a descriptor: a chain of folders deeper
-// than the bound fails the walk (and a copy through it) instead of taking
-// them all.
-TEST_F(FileUtilsListingTest, WalkDepthIsBounded) {
+// A chain of `depth` folders named `name` below `top`, made level by level
+// through descriptors: deep chains are longer than a path may be.
+bool makeChain(const std::string& top, size_t depth, const std::string& name) {
+  if (mkdir(top.c_str(), 0755) != 0) return false;
+  int folder = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (size_t i = 0; i < depth && folder >= 0; ++i) {
+    const int next = mkdirat(folder, name.c_str(), 0755) == 0
+                         ? openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                         : -1;
+    close(folder);
+    folder = next;
+  }
+  if (folder < 0) return false;
+  close(folder);
+  return true;
+}
+
+// Removes the deepest folder of such a chain, so that what is left is
+// within the bound again.
+bool cutChain(const std::string& top, size_t depth, const std::string& name) {
+  int folder = open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (size_t i = 0; i + 1 < depth && folder >= 0; ++i) {
+    const int next = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(folder);
+    folder = next;
+  }
+  if (folder < 0) return false;
+  const bool cut = unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0;
+  close(folder);
+  return cut;
+}
+
+// Every tree a path can name is walked, copied and deleted, however deep;
+// an entry whose path below the walked folder is longer than a path may be
+// fails the walk (and a copy through it) instead of taking memory that grows
+// with the square of the depth.
+TEST_F(FileUtilsListingTest, WalkTakesEveryTreeAPathCanName) {
+  // The walk holds a descriptor of every folder on the way down, the copy
+  // one more of every folder it made.
+  const rlim_t needed = 3 * kMaxWalkDepth;
+  struct rlimit limit;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  if (limit.rlim_cur < needed) {
+    limit.rlim_cur = std::min(needed, limit.rlim_max);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  }
+  if (limit.rlim_cur < needed)
+    GTEST_SKIP() << "a walk this deep needs " << needed << " descriptors";
   struct Case {
+    const char* label;
     size_t depth;
+    std::string name;
     bool walks;
   };
-  const std::vector<Case> cases = {{kMaxWalkDepth, true}, {kMaxWalkDepth + 1, false}};
+  const std::string longName(255, 'n');
+  const size_t longDepth = (kMaxWalkPathBytes + 1) / (longName.size() + 1);
+  const std::vector<Case> cases = {
+      {"one-byte names to the bound", kMaxWalkDepth, "d", true},
+      {"one-byte names past the bound", kMaxWalkDepth + 1, "d", false},
+      {"long names to the bound", longDepth, longName, true},
+      {"long names past the bound", longDepth + 1, longName, false},
+  };
   for (const Case& c : cases) {
-    std::string chain = "chain" + std::to_string(c.depth);
-    const std::string top = at(chain);
-    for (size_t i = 0; i < c.depth; ++i) chain += "/d";
-    fs::create_directories(at(chain));
+    const std::string top = at(std::string("chain-") + c.label);
+    ASSERT_TRUE(makeChain(top, c.depth, c.name)) << c.label;
     size_t entries = 0;
     WalkVisitor counting;
-    counting.visit = [&](const WalkEntry&) { return ++entries, WalkStep::kContinue; };
-    EXPECT_EQ(walkFolder(top, counting), c.walks) << c.depth;
-    EXPECT_LE(entries, kMaxWalkDepth + 1) << c.depth;
-    EXPECT_EQ(
-        CopyFileFromSourceToDestination(top, at("copy" + std::to_string(c.depth)), false, nullptr),
-        c.walks)
-        << c.depth;
+    counting.visit = [&](const WalkEntry& entry) {
+      EXPECT_LE(entry.relative.size(), kMaxWalkPathBytes) << c.label;
+      return ++entries, WalkStep::kContinue;
+    };
+    EXPECT_EQ(walkFolder(top, counting), c.walks) << c.label;
+    EXPECT_EQ(entries, c.walks ? c.depth : c.depth - 1) << c.label;
+    const std::string copy = at(std::string("copy-") + c.label);
+    EXPECT_EQ(CopyFileFromSourceToDestination(top, copy, false, nullptr), c.walks) << c.label;
+    if (c.walks) {
+      EXPECT_TRUE(DeleteDirectoryAtPath(copy, true, nullptr, false)) << c.label;
+    } else {
+      EXPECT_FALSE(exists(std::string("copy-") + c.label)) << c.label;
+      EXPECT_FALSE(DeleteDirectoryAtPath(top, true, nullptr, false)) << c.label;
+      ASSERT_TRUE(cutChain(top, c.depth, c.name)) << c.label;
+    }
+    EXPECT_TRUE(DeleteDirectoryAtPath(top, true, nullptr, false)) << c.label;
   }
 }
 
