@@ -166,8 +166,9 @@ bool versionFromImage(ImageReader& image, StringUtils::PackageVersion& version) 
 bool GetDynamicLibraryVersion(const std::string& path, StringUtils::PackageVersion& version,
                               void* logger) {
   return noThrow(false, [&]() -> bool {
-    // Non-blocking, so that a FIFO at the path cannot stall the open.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Non-blocking, so that a FIFO at the path cannot stall the open, and
+    // never as the controlling terminal of a host that has none.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
       LogLine(logger, 50, kComponent, "Error Failed open the dylib %s while getting its version",
               path.c_str());

@@ -1,6 +1,10 @@
 // Library versions read from Mach-O images (system_tools_library_version.cpp).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -269,6 +273,31 @@ TEST_F(DynamicLibraryVersionTest, OnlyRegularFilesAreMapped) {
   EXPECT_FALSE(readPath("/dev/zero", version, "/dev/zero"));
   EXPECT_EQ(mLog.messages(), std::vector<std::string>{
                                  "Error Failed map the dylib /dev/zero while getting its version"});
+}
+
+// A terminal at the path is no library, and opening it must not make it the
+// controlling terminal of a host that has none (a daemon, a session leader).
+TEST_F(DynamicLibraryVersionTest, ATerminalAtThePathDoesNotBecomeTheHostsTerminal) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    GTEST_SKIP() << "this system gives no pseudo-terminal";
+  }
+  const std::string terminal = ptsname(master);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A new session has no controlling terminal until it opens one.
+    if (setsid() < 0) _exit(2);
+    PackageVersion version;
+    const bool read = GetDynamicLibraryVersion(terminal, version, nullptr);
+    const int tty = open("/dev/tty", O_RDONLY | O_NOCTTY);
+    _exit(read ? 3 : tty >= 0 ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(master);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the terminal became the host's; 3: it was read";
 }
 
 }  // namespace
