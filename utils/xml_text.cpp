@@ -1,7 +1,5 @@
 #include "utils/xml_text.h"
 
-#include <libxml/tree.h>
-
 #include <cstddef>
 #include <cstdint>
 
@@ -17,6 +15,40 @@ constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";
 bool isXmlChar(uint32_t c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
          (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The name characters of XML 1.0, fifth edition, without the colon: those
+// the XML parser reads. libxml2's xmlValidateNCName still knows only the
+// letters of the first editions, and refused names such as "înștiințare"
+// that every parse of the library takes.
+bool isNameStartChar(uint32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 0xC0 && c <= 0xD6) ||
+         (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+         (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+         (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) ||
+         (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+         (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool isNameChar(uint32_t c) {
+  return isNameStartChar(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+         (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// An NCName of the fifth edition; false for text that is not UTF-8.
+bool isNCName(const std::string& name) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+  size_t offset = 0;
+  while (offset < name.size()) {
+    uint32_t codePoint = 0;
+    size_t invalid = 1;
+    const size_t length =
+        StringUtils::DecodeUTF8(bytes + offset, name.size() - offset, codePoint, invalid);
+    if (length == 0) return false;
+    if (!(offset == 0 ? isNameStartChar(codePoint) : isNameChar(codePoint))) return false;
+    offset += length;
+  }
+  return offset > 0;
 }
 
 // Walks `text`, calling `good(offset, length)` for each character XML can
@@ -57,8 +89,7 @@ bool IsXmlText(const std::string& text) {
 }
 
 bool IsXmlName(const std::string& name) {
-  return !name.empty() && name.size() <= kMaxXmlNameBytes && name != "xmlns" && IsXmlText(name) &&
-         xmlValidateNCName(reinterpret_cast<const xmlChar*>(name.c_str()), 0) == 0;
+  return !name.empty() && name.size() <= kMaxXmlNameBytes && name != "xmlns" && isNCName(name);
 }
 
 std::string ToXmlText(const std::string& text) {

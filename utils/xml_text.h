@@ -16,7 +16,8 @@ bool IsXmlText(const std::string& text);
 
 // True when `name` can name an element or attribute of a namespace-well-formed
 // document that the XML parser reads: an XML name without a colon (an
-// NCName) of at most kMaxXmlNameBytes (xml_parser.h), and not "xmlns".
+// NCName, with the name characters of XML 1.0 fifth edition, as the parser
+// takes them) of at most kMaxXmlNameBytes (xml_parser.h), and not "xmlns".
 bool IsXmlName(const std::string& name);
 
 // `text` with every byte sequence that is not well-formed UTF-8, and every

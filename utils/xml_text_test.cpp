@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "utils/string_encodings.h"
+#include "utils/xml_parser.h"
 
 namespace {
 
@@ -101,8 +105,23 @@ TEST(XmlText, ReplacementAlwaysGivesXmlText) {
 
 TEST(XmlText, NamesAreNamespaceWellFormed) {
   const std::vector<std::string> accepted = {
-      "a",   "_x",          "feature-response", "user_action", "a1",
-      "a.b", "caf\xC3\xA9", "\xE5\x90\x8D",     "xml-ish",     "xmlnsx",
+      "a",
+      "_x",
+      "feature-response",
+      "user_action",
+      "a1",
+      "a.b",
+      "caf\xC3\xA9",
+      "\xE5\x90\x8D",
+      "xml-ish",
+      "xmlnsx",
+      // Letters that came after the first editions of XML: Romanian s and t
+      // with comma below, Amharic, Sinhala, a CJK extension ideograph.
+      "\xC3\xAEn\xC8\x99tiin\xC8\x9B"
+      "are",
+      "\xE1\x88\xB5\xE1\x88\x9D",
+      "\xE0\xB6\xB1\xE0\xB6\xB8",
+      "\xE3\x90\x80",
   };
   for (const std::string& name : accepted) EXPECT_TRUE(IsXmlName(name)) << name;
   const std::vector<std::string> refused = {
@@ -112,6 +131,32 @@ TEST(XmlText, NamesAreNamespaceWellFormed) {
       "\xC0\xAF", "a\xE9", "\xED\xA0\x80",
   };
   for (const std::string& name : refused) EXPECT_FALSE(IsXmlName(name)) << hex(name);
+}
+
+// A name is good to build with exactly when the parser reads an element of
+// that name back: every character of the Basic Multilingual Plane, and a
+// sample of the others, first in a name and after a first letter.
+TEST(XmlText, NamesAreThoseTheParserReads) {
+  auto parsesAsElement = [](const std::string& name) {
+    BriselUtils::XMLParser parser;
+    void* root = nullptr;
+    std::string tag;
+    return parser.initWithXMLString("<" + name + "/>") && parser.getRootNode(root) &&
+           root != nullptr && parser.getNodeTag(root, tag) && tag == name;
+  };
+  std::vector<uint32_t> codePoints;
+  for (uint32_t c = 1; c < 0x10000; ++c) {
+    if (c != ':' && (c < 0xD800 || c > 0xDFFF)) codePoints.push_back(c);
+  }
+  for (uint32_t c = 0x10000; c <= 0x10FFFF; c += 4093) codePoints.push_back(c);
+  for (uint32_t c : {0xEFFFFu, 0xF0000u, 0x10FFFFu}) codePoints.push_back(c);
+  for (uint32_t c : codePoints) {
+    std::string alone;
+    StringUtils::AppendUTF8(c, alone);
+    const std::string after = "a" + alone;
+    EXPECT_EQ(IsXmlName(alone), parsesAsElement(alone)) << std::hex << c;
+    EXPECT_EQ(IsXmlName(after), parsesAsElement(after)) << std::hex << c;
+  }
 }
 
 }  // namespace

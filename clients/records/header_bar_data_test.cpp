@@ -154,6 +154,20 @@ TEST(HeaderBarDataTest, DataKeysThatAreNotXmlNamesAreLeftOut) {
   EXPECT_EQ(children.size(), 7u);
 }
 
+// Fields named in any script the XML parser reads come back out: here a
+// Romanian name with s and t under a comma.
+TEST(HeaderBarDataTest, DataNamedInAnyLanguageIsWrittenBack) {
+  const std::string name =
+      "\xC3\xAEn\xC8\x99tiin\xC8\x9B"
+      "are";
+  HeaderBarData bar("<HeaderBar><" + name + ">3</" + name + "></HeaderBar>");
+  ASSERT_EQ(bar.getData(name), "3");
+  const Children children = testhost::ChildTexts(bar.toXmlString());
+  ASSERT_FALSE(children.empty());
+  EXPECT_EQ(children[0], (std::pair<std::string, std::string>{name, "3"}));
+  EXPECT_EQ(HeaderBarData(bar.toXmlString()).getData(name), "3");
+}
+
 // A payload may carry namespaced children; the record reads them into `data`
 // under their prefixed names, which cannot name an element of their own.
 TEST(HeaderBarDataTest, NamespacedChildrenReadBackAreLeftOutWhenWritten) {
