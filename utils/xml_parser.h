@@ -75,7 +75,9 @@ class XMLParser {
   // repaired; references to undeclared entities are dropped). False, parser
   // left empty, when the file cannot be read or holds no usable document (one
   // with a NUL character, or with text that is not UTF-8, included), or when
-  // the parser already holds one (kept). UTF-16 needs a byte-order mark.
+  // the parser already holds one (kept). A file in another encoding than
+  // UTF-8 says so by its byte-order mark or its declaration (UTF-16 and UCS-4
+  // by either, as XML detects them).
   bool initWithXMLPath(const std::string& path);
   // Parses `xml` strictly. False, parser left empty, for text that is not a
   // well-formed document (one with a NUL byte included); false and the first

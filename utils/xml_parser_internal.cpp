@@ -1,6 +1,7 @@
 #include "utils/xml_parser_internal.h"
 
 #include <libxml/SAX2.h>
+#include <libxml/encoding.h>
 #include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -111,14 +112,33 @@ bool hasInternalSubset(xmlDocPtr doc) {
                                subset->pentities != nullptr || subset->notations != nullptr);
 }
 
-// A NUL character before the end. In a text that a byte-order mark declares
-// UTF-16 the NUL bytes are halves of characters: only a code unit 0 counts.
+// The bytes of one code unit of the encoding that libxml2 finds in the first
+// bytes of a document, by its byte-order mark or by how "<?" is written:
+// UTF-16 and UCS-4 need no mark when a declaration names them.
+size_t codeUnitBytes(const char* data, size_t size) {
+  const int head = static_cast<int>(std::min<size_t>(size, 4));
+  switch (xmlDetectCharEncoding(reinterpret_cast<const unsigned char*>(data), head)) {
+    case XML_CHAR_ENCODING_UTF16LE:
+    case XML_CHAR_ENCODING_UTF16BE:
+      return 2;
+    case XML_CHAR_ENCODING_UCS4LE:
+    case XML_CHAR_ENCODING_UCS4BE:
+    case XML_CHAR_ENCODING_UCS4_2143:
+    case XML_CHAR_ENCODING_UCS4_3412:
+      return 4;
+    default:
+      return 1;
+  }
+}
+
+// A NUL character before the end. In UTF-16 and UCS-4 the NUL bytes are
+// parts of characters: only a code unit 0 counts.
 bool holdsNulCharacter(const char* data, size_t size) {
-  const bool utf16 = size >= 2 && ((data[0] == '\xFF' && data[1] == '\xFE') ||
-                                   (data[0] == '\xFE' && data[1] == '\xFF'));
-  if (!utf16) return std::memchr(data, '\0', size) != nullptr;
-  for (size_t i = 2; i + 1 < size; i += 2) {
-    if (data[i] == '\0' && data[i + 1] == '\0') return true;
+  const size_t unit = codeUnitBytes(data, size);
+  if (unit == 1) return std::memchr(data, '\0', size) != nullptr;
+  static const char kZeros[4] = {};
+  for (size_t i = 0; i + unit <= size; i += unit) {
+    if (std::memcmp(data + i, kZeros, unit) == 0) return true;
   }
   return false;
 }

@@ -113,6 +113,18 @@ TEST_F(XMLParserTest, ReadingFiles) {
   EXPECT_EQ(value, "1");
 }
 
+// `text`, whose bytes are taken as code points, in code units of `unit`
+// bytes, without a byte-order mark.
+std::string wide(const std::string& text, size_t unit, bool bigEndian) {
+  std::string out;
+  for (char c : text) {
+    std::string code(unit, '\0');
+    code[bigEndian ? unit - 1 : 0] = c;
+    out += code;
+  }
+  return out;
+}
+
 TEST_F(XMLParserTest, LenientFileParseHandsOutOnlyUtf8) {
   TempDir dir;
   struct Case {
@@ -139,6 +151,21 @@ TEST_F(XMLParserTest, LenientFileParseHandsOutOnlyUtf8) {
       {"UTF-16 big-endian with a byte-order mark",
        std::string("\xFE\xFF\0<\0a\0>\0x\0<\0/\0a\0>", 18), true, "x"},
       {"a NUL character in UTF-16", std::string("\xFF\xFE<\0a\0>\0x\0\0\0y\0<\0/\0a\0>\0", 22),
+       false, ""},
+      // The declaration names the encoding that "<?" in it shows.
+      {"UTF-16 declared, without a byte-order mark",
+       wide("<?xml version=\"1.0\" encoding=\"UTF-16LE\"?><a>x\xE9</a>", 2, false), true,
+       "x\xC3\xA9"},
+      {"UTF-16 big-endian declared, without a byte-order mark",
+       wide("<?xml version=\"1.0\" encoding=\"UTF-16BE\"?><a>x\xE9</a>", 2, true), true,
+       "x\xC3\xA9"},
+      {"UCS-4 declared", wide("<?xml version=\"1.0\" encoding=\"UCS-4\"?><a>x\xE9</a>", 4, true),
+       true, "x\xC3\xA9"},
+      {"a NUL character in UTF-16 without a byte-order mark",
+       wide(std::string("<?xml version=\"1.0\" encoding=\"UTF-16LE\"?><a>x\0y</a>", 51), 2, false),
+       false, ""},
+      {"a NUL character in UCS-4",
+       wide(std::string("<?xml version=\"1.0\" encoding=\"UCS-4\"?><a>x\0y</a>", 48), 4, true),
        false, ""},
       {"a namespace name that is not a URI", "<a xmlns:p=\"u)n:p\">x<b></a>", false, ""},
       {"an identifier that is not a name", "<a xml:id=\"1 2\">x</a>", false, ""},
