@@ -26,6 +26,16 @@ uInt sliceSize(size_t remaining) {
   return static_cast<uInt>(std::min<size_t>(remaining, UINT_MAX));
 }
 
+// A gzip text is a series of members (RFC 1952): what follows the end of
+// one is the next when it begins with the gzip magic bytes. Anything else
+// after a member is not gzip and is left unread.
+bool startsAnotherMember(const std::string& compressed, size_t unread) {
+  if (unread < 2) return false;
+  const size_t at = compressed.size() - unread;
+  return static_cast<unsigned char>(compressed[at]) == 0x1F &&
+         static_cast<unsigned char>(compressed[at + 1]) == 0x8B;
+}
+
 }  // namespace
 
 bool MatchRegularExpression(const std::string& text, const std::string& pattern,
@@ -103,6 +113,10 @@ bool GunzipString(const std::string& compressed, std::string& out) {
     const uInt offered = stream.avail_out;
     const int status = inflate(&stream, Z_SYNC_FLUSH);
     produced += offered - stream.avail_out;
+    if (status == Z_STREAM_END && startsAnotherMember(compressed, inputLeft + stream.avail_in)) {
+      if (inflateReset(&stream) != Z_OK) break;
+      continue;
+    }
     if (status != Z_OK) break;
   }
   const bool tooLong = produced > kMaxGunzipBytes;

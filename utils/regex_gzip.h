@@ -1,5 +1,5 @@
 // Regular-expression matching and replacement (Boost.Regex, Perl/ECMAScript
-// syntax) and the inflation of a gzip member (zlib). None of them logs and
+// syntax) and the inflation of gzip data (zlib). None of them logs and
 // none throws.
 #ifndef TESSALY_UTILS_REGEX_GZIP_H_
 #define TESSALY_UTILS_REGEX_GZIP_H_
@@ -26,12 +26,14 @@ bool MatchRegularExpression(const std::string& text, const std::string& pattern,
 std::string ReplaceRegularExpression(const std::string& text, const std::string& pattern,
                                      const std::string& format, bool caseSensitive);
 
-// Inflates the gzip member in `compressed` into `out` (replaced). True when the
-// zlib stream could be set up and closed: damaged, truncated or non-gzip input
-// still gives true, with the bytes inflated before the fault (none without a
-// gzip header). An empty input gives true and an empty out. False, out empty,
-// when zlib cannot be set up or closed, memory runs out, or the inflated text
-// would be longer than kMaxGunzipBytes.
+// Inflates the gzip members in `compressed` (one, or several one after the
+// other, as RFC 1952 allows) into `out` (replaced). True when the zlib stream
+// could be set up and closed: damaged, truncated or non-gzip input still gives
+// true, with the bytes inflated before the fault (none without a gzip header);
+// bytes after a member that do not begin another are left unread. An empty
+// input gives true and an empty out. False, out empty, when zlib cannot be set
+// up or closed, memory runs out, or the inflated text of all members would be
+// longer than kMaxGunzipBytes.
 bool GunzipString(const std::string& compressed, std::string& out);
 
 }  // namespace StringUtils

@@ -197,18 +197,26 @@ TEST(GunzipString, DamagedOrTruncatedMemberGivesTheBytesInflatedSoFar) {
 
 // A member a thousandth of its inflated size must not take the host's memory.
 TEST(GunzipString, RefusesTextsLongerThanItsLimit) {
+  constexpr size_t kHalf = StringUtils::kMaxGunzipBytes / 2;
   struct Case {
-    size_t size;
+    std::vector<size_t> members;  // inflated sizes
     bool inflates;
   };
   const std::vector<Case> cases = {
-      {StringUtils::kMaxGunzipBytes, true},
-      {StringUtils::kMaxGunzipBytes + 1, false},
+      {{StringUtils::kMaxGunzipBytes}, true},
+      {{StringUtils::kMaxGunzipBytes + 1}, false},
+      {{kHalf, kHalf + 1}, false},  // the bound holds for all members together
   };
   for (const Case& c : cases) {
+    std::string input;
+    size_t size = 0;
+    for (size_t member : c.members) {
+      input += gzipZeros(member);
+      size += member;
+    }
     std::string out = "old";
-    EXPECT_EQ(GunzipString(gzipZeros(c.size), out), c.inflates) << c.size;
-    EXPECT_EQ(out.size(), c.inflates ? c.size : 0) << c.size;
+    EXPECT_EQ(GunzipString(input, out), c.inflates) << size;
+    EXPECT_EQ(out.size(), c.inflates ? size : 0) << size;
   }
 }
 
@@ -218,10 +226,30 @@ TEST(GunzipString, OutMayBeTheInput) {
   EXPECT_EQ(text, "in place");
 }
 
-TEST(GunzipString, StopsAfterTheFirstMember) {
-  std::string out;
-  EXPECT_TRUE(GunzipString(gzip("first") + gzip("second"), out));
-  EXPECT_EQ(out, "first");
+// A gzip text may hold several members, as "cat a.gz b.gz" makes; they are
+// all inflated, in order. What follows a member without beginning another is
+// not gzip, and what was inflated before it stays the answer.
+TEST(GunzipString, InflatesEveryMemberOfTheText) {
+  const std::string second = gzip("second");
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string inflated;
+  };
+  const std::vector<Case> cases = {
+      {"two members", gzip("first") + second, "firstsecond"},
+      {"an empty member between", gzip("first") + gzip("") + gzip("third"), "firstthird"},
+      {"text after a member", gzip("first") + "not gzip", "first"},
+      {"zero bytes after a member", gzip("first") + std::string(8, '\0'), "first"},
+      {"a second member of its header only", gzip("first") + second.substr(0, 10), "first"},
+      {"a second member without its trailer", gzip("first") + second.substr(0, second.size() - 8),
+       "firstsecond"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "old";
+    EXPECT_TRUE(GunzipString(c.input, out)) << c.name;
+    EXPECT_EQ(out, c.inflated) << c.name;
+  }
 }
 
 }  // namespace
