@@ -53,16 +53,18 @@ using PlistHolder = std::unique_ptr<void, PlistDeleter>;
 
 // The tree of the XML or binary ("bplist00") property list in the `size`
 // bytes at `data`. The XML form is read by the XML wrapper's parse, in the
-// encoding its byte-order mark or declaration names (UTF-8, UTF-16 with a
-// mark, and the others libxml2 knows), with the predefined entities and
-// character references; its document type declaration is never fetched.
-// Null when the bytes are not a property list, or when the list nests deeper
-// than kMaxPlistDepth (XML: kMaxXmlPlistDepth), holds more than kMaxPlistNodes nodes or a
-// dictionary of more than kMaxPlistDictKeys keys, or (binary) names more than kMaxPlistNodes
-// objects in its offset table or expands past kMaxBinaryPlistExpansion; also for a list with a NUL
-// in a text (libplist would cut the text there, or abort on it), and for an XML list that declares
-// an internal DTD subset or passes a bound of xml_parser.h. On a repeated key of an XML dictionary
-// the last value stays.
+// encoding its byte-order mark or declaration names (UTF-8, UTF-16 and UCS-4
+// with a mark or a declaration, and the others libxml2 knows), with the
+// predefined entities and character references; its document type
+// declaration is never fetched. Null when the bytes are not a property list,
+// or when the list nests deeper than kMaxPlistDepth (XML: kMaxXmlPlistDepth),
+// holds more than kMaxPlistNodes nodes or a dictionary of more than
+// kMaxPlistDictKeys keys, or (binary) names more than kMaxPlistNodes objects
+// in its offset table or expands past kMaxBinaryPlistExpansion; also for a
+// list with a NUL in a text (libplist would cut the text there, or abort on
+// it), and for an XML list that declares an internal DTD subset or passes a
+// bound of xml_parser.h. On a repeated key of an XML dictionary the last
+// value stays.
 PlistHolder readPropertyList(const char* data, size_t size);
 
 // True when `node` is not null and of `type`.

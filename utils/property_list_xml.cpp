@@ -107,6 +107,8 @@ bool parseInteger(std::string_view text, uint64_t& out) {
     const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
     if (result.ec != std::errc() || result.ptr != digits.data() + digits.size()) return false;
   }
+  // From -2^63 up to 2^64 - 1: what the binary form's integers hold.
+  if (negative && value > (uint64_t{1} << 63)) return false;
   out = negative ? ~value + 1 : value;
   return true;
 }
@@ -135,8 +137,8 @@ int64_t daysFromCivil(int64_t year, unsigned month, unsigned day) {
   return era * 146097 + static_cast<int64_t>(dayOfEra) - 719468;
 }
 
-// Seconds since 2001-01-01 of an ISO 8601 time in UTC, as libplist holds
-// dates (32 bits of whole seconds).
+// Seconds since 2001-01-01 of an ISO 8601 time in UTC. The binary form
+// holds them as an 8-byte real, so every year the text can name fits.
 bool parseDate(std::string_view text, double& out) {
   const std::string value(trimmed(text));
   int year, month, day, hour, minute, second;
@@ -152,7 +154,6 @@ bool parseDate(std::string_view text, double& out) {
   const int64_t seconds =
       daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
       hour * 3600 + minute * 60 + second - kPlistEpoch;
-  if (seconds < INT32_MIN || seconds > INT32_MAX) return false;
   out = static_cast<double>(seconds);
   return true;
 }

@@ -130,7 +130,8 @@ TEST(PropertyListTest, ReadsEveryValueTheXmlFormAllows) {
                   {"-5", static_cast<uint64_t>(-5)},
                   {"0x1F", 31},
                   {"", 0},
-                  {"18446744073709551615", UINT64_MAX}};
+                  {"18446744073709551615", UINT64_MAX},
+                  {"-9223372036854775808", uint64_t{1} << 63}};
   for (const auto& c : integers) {
     PlistHolder node(value(std::string("<integer>") + c.text + "</integer>"));
     ASSERT_TRUE(isOfType(node.get(), PLIST_UINT)) << c.text;
@@ -151,6 +152,13 @@ TEST(PropertyListTest, ReadsEveryValueTheXmlFormAllows) {
   int32_t micros = 0;
   plist_get_date_val(date.get(), &seconds, &micros);
   EXPECT_EQ(seconds, 681049805);
+  // Dates before 1902 and after 2038 lie beyond 32 bits of seconds from
+  // 2001, and are read like any other.
+  for (const char* far : {"<date>1901-01-01T00:00:00Z</date>", "<date>2099-01-01T00:00:00Z</date>",
+                          "<date>9999-12-31T23:59:59Z</date>"}) {
+    PlistHolder node(value(far));
+    EXPECT_TRUE(isOfType(node.get(), PLIST_DATE)) << far;
+  }
 
   for (const char* empty : {"<dict/>", "<dict></dict>", "<array/>", "<array>\n</array>"}) {
     PlistHolder node(value(empty));
@@ -210,6 +218,8 @@ TEST(PropertyListTest, RefusesXmlThatIsNoList) {
       document("<string>&#xD800;</string>"),
       document("<string>a<b/>c</string>"),
       document("<integer>12x</integer>"),
+      document("<integer>18446744073709551616</integer>"),
+      document("<integer>-9223372036854775809</integer>"),
       document("<true>yes</true>"),
       document("<date>yesterday</date>"),
       document("<data>a===</data>"),
