@@ -35,27 +35,15 @@ bool isNameChar(uint32_t c) {
          (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
-// An NCName of the fifth edition; false for text that is not UTF-8.
-bool isNCName(const std::string& name) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
-  size_t offset = 0;
-  while (offset < name.size()) {
-    uint32_t codePoint = 0;
-    size_t invalid = 1;
-    const size_t length =
-        StringUtils::DecodeUTF8(bytes + offset, name.size() - offset, codePoint, invalid);
-    if (length == 0) return false;
-    if (!(offset == 0 ? isNameStartChar(codePoint) : isNameChar(codePoint))) return false;
-    offset += length;
-  }
-  return offset > 0;
-}
+// Stands for an ill-formed sequence where decodeEach hands a character.
+constexpr uint32_t kIllFormed = 0xFFFFFFFF;
 
-// Walks `text`, calling `good(offset, length)` for each character XML can
-// hold and `bad(offset, length)` for each ill-formed or refused sequence;
-// stops early when a callback returns false.
-template <typename Good, typename Bad>
-void walkXmlText(const std::string& text, Good good, Bad bad) {
+// Decodes `text` one character at a time, calling `visit(offset, length,
+// codePoint)` for each, with kIllFormed and the length of the sequence
+// skipped for what is not well-formed UTF-8; stops early when `visit`
+// returns false.
+template <typename Visit>
+void decodeEach(const std::string& text, Visit visit) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   size_t offset = 0;
   while (offset < text.size()) {
@@ -63,16 +51,32 @@ void walkXmlText(const std::string& text, Good good, Bad bad) {
     size_t invalid = 1;
     const size_t length =
         StringUtils::DecodeUTF8(bytes + offset, text.size() - offset, codePoint, invalid);
-    bool more = true;
-    if (length == 0) {
-      more = bad(offset, invalid);
-      offset += invalid;
-    } else {
-      more = isXmlChar(codePoint) ? good(offset, length) : bad(offset, length);
-      offset += length;
-    }
-    if (!more) return;
+    const size_t taken = length == 0 ? invalid : length;
+    if (!visit(offset, taken, length == 0 ? kIllFormed : codePoint)) return;
+    offset += taken;
   }
+}
+
+// An NCName of the fifth edition; false for text that is not UTF-8.
+bool isNCName(const std::string& name) {
+  bool ok = !name.empty();
+  decodeEach(name, [&ok](size_t offset, size_t, uint32_t codePoint) {
+    ok = codePoint != kIllFormed &&
+         (offset == 0 ? isNameStartChar(codePoint) : isNameChar(codePoint));
+    return ok;
+  });
+  return ok;
+}
+
+// Walks `text`, calling `good(offset, length)` for each character XML can
+// hold and `bad(offset, length)` for each ill-formed or refused sequence;
+// stops early when a callback returns false.
+template <typename Good, typename Bad>
+void walkXmlText(const std::string& text, Good good, Bad bad) {
+  decodeEach(text, [&](size_t offset, size_t length, uint32_t codePoint) {
+    return codePoint != kIllFormed && isXmlChar(codePoint) ? good(offset, length)
+                                                           : bad(offset, length);
+  });
 }
 
 }  // namespace
