@@ -31,7 +31,9 @@ class LocalizationManager {
   const std::string& LocalizeString(const std::string& key);
   // The localized text with "{0}" replaced by `first`, "{1}" by the next
   // argument and so on. The argument list must end with a null pointer; a
-  // null `first` returns the text with no replacement.
+  // null `first` returns the text with no replacement. Filling stops before
+  // an argument would make the text longer than kMaxTextBytes: that
+  // placeholder and the later ones are left as they stand.
   std::string LocalizeString(const std::string& key, const char* first, ...)
       __attribute__((sentinel));
   // The worker of the overload above: `first`, then the arguments in `args`

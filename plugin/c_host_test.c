@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include "include/tessaly_app_bl.h"
-#include "plugin/c_host_support.h"
+#include "plugin/c_host_test_support.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

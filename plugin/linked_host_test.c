@@ -8,7 +8,7 @@
 #include <string.h>
 
 #include "include/tessaly_app_bl.h"
-#include "plugin/c_host_support.h"
+#include "plugin/c_host_test_support.h"
 
 typedef struct Line {
   int level;

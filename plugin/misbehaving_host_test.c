@@ -12,7 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "plugin/c_host_support.h"
+#include "plugin/c_host_test_support.h"
 
 static InitializeFn initializeFn;
 static ProcessMessageFn processFn;

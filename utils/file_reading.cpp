@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "utils/file_utils.h"
+#include "utils/file_utils_internal.h"
 #include "utils/no_throw.h"
 #include "utils/string_encodings.h"
 
@@ -66,73 +66,61 @@ ssize_t readUpTo(int fd, char* buffer, size_t count) {
 constexpr const char* kTooLarge = "the file is too large to be read whole";
 constexpr const char* kNoMemory = "not enough memory to read the file";
 
+// An allocation that fails throws out of these two; their callers' noThrow
+// makes it the failure result (kNoMemory), and the descriptor is closed on
+// the way.
 bool readWhole(int folder, const std::string& path, int flags, size_t maxBytes, std::string& out,
                const char*& error) {
   const size_t limit = std::min(maxBytes, kMaxFileReadBytes);
   uint64_t size = 0;
-  const int fd = openRegularFile(folder, path, flags, size, error);
-  if (fd < 0) return false;
-  bool ok = size <= limit;
-  if (!ok) error = kTooLarge;
+  const OwnedFd fd(openRegularFile(folder, path, flags, size, error));
+  if (!fd.valid()) return false;
+  if (size > limit) {
+    error = kTooLarge;
+    return false;
+  }
+  // One byte more than the limit tells a file that grew since its size
+  // was read from one that did not.
   std::string bytes;
-  if (ok) {
-    // One byte more than the limit tells a file that grew since its size
-    // was read from one that did not.
-    try {
-      bytes.resize(static_cast<size_t>(size) + 1);
-      const ssize_t n = readUpTo(fd, bytes.data(), bytes.size());
-      ok = n >= 0 && static_cast<size_t>(n) <= limit;
-      if (!ok) error = n < 0 ? std::strerror(errno) : kTooLarge;
-      if (ok) {
-        bytes.resize(static_cast<size_t>(n));
-        if (static_cast<size_t>(n) == size + 1) {
-          // The file grew: read on, within the limit.
-          char chunk[65536];
-          for (;;) {
-            const ssize_t more = readUpTo(fd, chunk, sizeof chunk);
-            if (more <= 0) {
-              ok = more == 0;
-              if (!ok) error = std::strerror(errno);
-              break;
-            }
-            if (static_cast<size_t>(more) > limit - bytes.size()) {
-              ok = false;
-              error = kTooLarge;
-              break;
-            }
-            bytes.append(chunk, static_cast<size_t>(more));
-          }
-        }
+  bytes.resize(static_cast<size_t>(size) + 1);
+  const ssize_t n = readUpTo(fd.get(), bytes.data(), bytes.size());
+  if (n < 0 || static_cast<size_t>(n) > limit) {
+    error = n < 0 ? std::strerror(errno) : kTooLarge;
+    return false;
+  }
+  bytes.resize(static_cast<size_t>(n));
+  if (static_cast<size_t>(n) == size + 1) {
+    // The file grew: read on, within the limit.
+    char chunk[65536];
+    for (;;) {
+      const ssize_t more = readUpTo(fd.get(), chunk, sizeof chunk);
+      if (more < 0) {
+        error = std::strerror(errno);
+        return false;
       }
-    } catch (const std::bad_alloc&) {
-      ok = false;
-      error = kNoMemory;
+      if (more == 0) break;
+      if (static_cast<size_t>(more) > limit - bytes.size()) {
+        error = kTooLarge;
+        return false;
+      }
+      bytes.append(chunk, static_cast<size_t>(more));
     }
   }
-  close(fd);
-  if (ok) out.swap(bytes);
-  return ok;
+  out.swap(bytes);
+  return true;
 }
 
 bool readPrefix(const std::string& path, size_t count, std::string& out) {
   uint64_t size = 0;
   const char* error = nullptr;
-  const int fd = openRegularFile(AT_FDCWD, path, 0, size, error);
-  if (fd < 0) return false;
+  const OwnedFd fd(openRegularFile(AT_FDCWD, path, 0, size, error));
+  if (!fd.valid()) return false;
   const uint64_t wanted = std::min<uint64_t>(size, count);
-  bool ok = wanted <= kMaxFileReadBytes;
-  std::string bytes;
-  if (ok) {
-    try {
-      bytes.assign(static_cast<size_t>(wanted), '\0');
-      ok = readUpTo(fd, bytes.data(), bytes.size()) >= 0;
-    } catch (const std::bad_alloc&) {
-      ok = false;
-    }
-  }
-  close(fd);
-  if (ok) out.swap(bytes);
-  return ok;
+  if (wanted > kMaxFileReadBytes) return false;
+  std::string bytes(static_cast<size_t>(wanted), '\0');
+  if (readUpTo(fd.get(), bytes.data(), bytes.size()) < 0) return false;
+  out.swap(bytes);
+  return true;
 }
 
 // UTF-16 with a byte-order mark to UTF-8; false without a mark, for an odd

@@ -96,7 +96,9 @@ bool CreateDirectoryAtPath(const std::string& path, bool setPermissions, void* l
 // is one that gets them, or takes the place of what was looked at, before
 // it is removed: without `recursive` nothing is removed below the path.
 // Symbolic links are removed, never followed. Anything that cannot be
-// removed, a folder that cannot be read included, fails the call.
+// removed, a folder that cannot be read included, fails the call, and so
+// does an entry whose path below `path` is longer than kMaxWalkPathBytes
+// (file_walking.h).
 // Failure logs at 40 with the system's text of the error; success logs at
 // 30 when logSuccess.
 bool DeleteDirectoryAtPath(const std::string& path, bool recursive, void* logger, bool logSuccess);
@@ -149,7 +151,9 @@ bool FlushFileBuffers(const std::string& path);
 // never through a link put in its place. Each folder is filled before it
 // gets its mode, so read-only folders are copied. Anything that cannot be
 // copied fails the copy (log at 50), a folder the process may not read
-// included; a folder copy that fails removes what it made.
+// included, and so does an entry whose path below the source is longer than
+// kMaxWalkPathBytes (file_walking.h); a folder copy that fails removes what
+// it made.
 bool CopyFileFromSourceToDestination(const std::string& source, const std::string& destination,
                                      bool overwrite, void* logger);
 
@@ -158,7 +162,9 @@ bool CopyFileFromSourceToDestination(const std::string& source, const std::strin
 // Appends the full paths of the folder's entries (files only, top level only,
 // without `recursive`; every entry at every depth with it) to `paths`, which
 // is not cleared. Symlinked folders are not descended; a folder below that
-// cannot be read is listed without its contents. Always true.
+// cannot be read is listed without its contents; the listing stops at an
+// entry whose path below `path` is longer than kMaxWalkPathBytes
+// (file_walking.h), keeping what it listed. Always true.
 bool GetFilePathsAtPath(const std::string& path, std::vector<std::string>& paths, bool recursive,
                         void* logger);
 

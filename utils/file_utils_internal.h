@@ -1,6 +1,6 @@
 // Helpers that the parts of the file toolkit share (file_utils, file_reading,
-// file_writing, file_copying, file_walking, and the well-known folders and
-// system tools built on them); not for other callers.
+// file_writing, file_copying, file_walking, file_volumes, and the well-known
+// folders and system tools built on them); not for other callers.
 #ifndef TESSALY_UTILS_FILE_UTILS_INTERNAL_H_
 #define TESSALY_UTILS_FILE_UTILS_INTERNAL_H_
 

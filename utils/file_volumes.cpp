@@ -1,3 +1,6 @@
+// The volume queries, GetVolumeNameOfPath and isPathANetworkDrive (declared
+// in file_utils.h): the mount that holds a path, read from statfs and the
+// mount table.
 #include <errno.h>
 #include <limits.h>
 #include <mntent.h>

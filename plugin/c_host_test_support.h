@@ -2,8 +2,8 @@
  * function that counts lines, a send function whose peers never answer, a
  * record from the UI applet, and the entry points of a loaded shared object.
  * The helpers are inline, so that a host may use only some of them. */
-#ifndef TESSALY_PLUGIN_C_HOST_SUPPORT_H_
-#define TESSALY_PLUGIN_C_HOST_SUPPORT_H_
+#ifndef TESSALY_PLUGIN_C_HOST_TEST_SUPPORT_H_
+#define TESSALY_PLUGIN_C_HOST_TEST_SUPPORT_H_
 
 #include <dlfcn.h>
 #include <stdio.h>
@@ -89,4 +89,4 @@ static inline int loadEntryPoints(const char* path, EntryPoints* out) {
   return 1;
 }
 
-#endif /* TESSALY_PLUGIN_C_HOST_SUPPORT_H_ */
+#endif /* TESSALY_PLUGIN_C_HOST_TEST_SUPPORT_H_ */
