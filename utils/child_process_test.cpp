@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "testing/file_contents.h"
+
 namespace {
 
 // Runs once right after the next pipe is made, when a case arms it.
@@ -88,10 +90,7 @@ namespace BriselUtils {
 namespace ChildProcess {
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testhost::ReadFileBytes;
 
 // Sets the disposition of SIGCHLD for the life of the object and puts the
 // previous one back afterwards, whatever the test does in between.
@@ -396,7 +395,7 @@ TEST_F(ChildProcessTest, DetachedLaunchLeavesNoChildBehind) {
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG | __WALL), -1);
     EXPECT_EQ(errno, ECHILD);
     ASSERT_TRUE(appears(mDir + "/done"));
-    EXPECT_EQ(readFile(mDir + "/done"), "-argument");
+    EXPECT_EQ(ReadFileBytes(mDir + "/done"), "-argument");
     EXPECT_NE(access((mDir + "/fds").c_str(), F_OK), 0);
   }
   close(stray);

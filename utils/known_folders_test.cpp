@@ -12,18 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "testing/file_contents.h"
+
 namespace {
 
 using BriselUtils::FileUtils::GetDirectoryPath;
 using BriselUtils::FileUtils::PathType;
+using testhost::WriteFileBytes;
 
 bool isFolder(const std::string& path) {
   struct stat status;
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-void writeFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
 }
 
 // Points HOME and the XDG variables at a fresh temporary folder and puts the
@@ -176,7 +175,7 @@ TEST_F(KnownFoldersTest, DocumentsFollowUserDirs) {
   };
   for (const Case& c : cases) {
     unlink((config + "/user-dirs.dirs").c_str());
-    if (!c.userDirs.empty()) writeFile(config + "/user-dirs.dirs", c.userDirs);
+    if (!c.userDirs.empty()) WriteFileBytes(config + "/user-dirs.dirs", c.userDirs);
     if (c.variable.empty()) {
       unsetenv("XDG_DOCUMENTS_DIR");
     } else {
@@ -188,14 +187,14 @@ TEST_F(KnownFoldersTest, DocumentsFollowUserDirs) {
 
   const std::string otherConfig = mRoot + "/config";
   ASSERT_EQ(mkdir(otherConfig.c_str(), 0755), 0);
-  writeFile(otherConfig + "/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Elsewhere\"\n");
+  WriteFileBytes(otherConfig + "/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Elsewhere\"\n");
   setenv("XDG_CONFIG_HOME", otherConfig.c_str(), 1);
   EXPECT_EQ(lookup(10), mHome + "/Elsewhere");
 }
 
 TEST_F(KnownFoldersTest, FailedUserLookupGivesNoFolder) {
   // A home below a plain file can be neither found nor made.
-  writeFile(mRoot + "/file", "x");
+  WriteFileBytes(mRoot + "/file", "x");
   const std::string home = mRoot + "/file/home";
   setenv("HOME", home.c_str(), 1);
   struct Case {
@@ -226,7 +225,7 @@ TEST_F(KnownFoldersTest, LogFolderIsMadeWithOwnerOnlyMode) {
   ASSERT_EQ(stat((mHome + "/Library").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0755u);
 
-  writeFile(mHome + "/Library/Logs/app.log", "kept");
+  WriteFileBytes(mHome + "/Library/Logs/app.log", "kept");
   EXPECT_EQ(lookup(32), mHome + "/Library/Logs");
   EXPECT_TRUE(std::ifstream(mHome + "/Library/Logs/app.log").good());
 }
@@ -241,11 +240,11 @@ TEST_F(KnownFoldersTest, LogFolderIsMadeThroughAnExistingLinkToLibrary) {
 }
 
 TEST_F(KnownFoldersTest, LogFolderFailsWhenAFileIsInTheWay) {
-  writeFile(mHome + "/Library", "not a folder");
+  WriteFileBytes(mHome + "/Library", "not a folder");
   EXPECT_EQ(lookup(32), "<false>");
   unlink((mHome + "/Library").c_str());
   ASSERT_EQ(mkdir((mHome + "/Library").c_str(), 0700), 0);
-  writeFile(mHome + "/Library/Logs", "not a folder");
+  WriteFileBytes(mHome + "/Library/Logs", "not a folder");
   EXPECT_EQ(lookup(32), "<false>");
 }
 

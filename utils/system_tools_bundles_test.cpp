@@ -15,13 +15,13 @@
 namespace {
 
 using namespace BriselUtils::FileUtils;
+using testsupport::document;
 using testsupport::fixture;
 using testsupport::hostileLists;
 using testsupport::kInfoPlistFixtures;
 using testsupport::nested;
-using testsupport::plistDocument;
 using testsupport::TemporaryFolderTest;
-using testsupport::writeFile;
+using testsupport::WriteFileBytes;
 
 class BundleTest : public TemporaryFolderTest {
  protected:
@@ -29,13 +29,13 @@ class BundleTest : public TemporaryFolderTest {
     const std::string bundle = mDir + "/" + name;
     EXPECT_EQ(mkdir(bundle.c_str(), 0755), 0);
     EXPECT_EQ(mkdir((bundle + "/Contents").c_str(), 0755), 0);
-    if (infoPlist != nullptr) writeFile(bundle + "/Contents/Info.plist", *infoPlist);
+    if (infoPlist != nullptr) WriteFileBytes(bundle + "/Contents/Info.plist", *infoPlist);
     return bundle;
   }
 };
 
 TEST_F(BundleTest, ExecutablePathComesFromInfoPlist) {
-  const std::string named = plistDocument(
+  const std::string named = document(
       "<dict><key>CFBundleIdentifier</key><string>com.example.app</string>"
       "<key>CFBundleExecutable</key><string>Sample App</string></dict>");
   struct Case {
@@ -44,10 +44,10 @@ TEST_F(BundleTest, ExecutablePathComesFromInfoPlist) {
   };
   const std::vector<Case> cases = {
       {named, "Sample App"},
-      {plistDocument("<dict><key>CFBundleName</key><string>x</string></dict>"), ""},
-      {plistDocument("<dict><key>CFBundleExecutable</key><true/></dict>"), ""},
-      {plistDocument("<dict><key>CFBundleExecutable</key><string></string></dict>"), ""},
-      {plistDocument("<array/>"), ""},
+      {document("<dict><key>CFBundleName</key><string>x</string></dict>"), ""},
+      {document("<dict><key>CFBundleExecutable</key><true/></dict>"), ""},
+      {document("<dict><key>CFBundleExecutable</key><string></string></dict>"), ""},
+      {document("<array/>"), ""},
   };
   int i = 0;
   for (const Case& c : cases) {
@@ -78,10 +78,10 @@ TEST_F(BundleTest, ReadsInfoPlistsAsToolsWriteThem) {
   std::vector<std::pair<std::string, std::string>> lists;
   for (const char* name : kInfoPlistFixtures) lists.emplace_back(name, fixture(name));
   lists.emplace_back("infinities and NaN",
-                     plistDocument("<dict><key>A</key><real>-infinity</real><key>B</key>"
-                                   "<real>nan</real><key>CFBundleExecutable</key>"
-                                   "<string>Sample App</string><key>C</key>"
-                                   "<real>+infinity</real></dict>"));
+                     document("<dict><key>A</key><real>-infinity</real><key>B</key>"
+                              "<real>nan</real><key>CFBundleExecutable</key>"
+                              "<string>Sample App</string><key>C</key>"
+                              "<real>+infinity</real></dict>"));
   int i = 0;
   for (const auto& [name, list] : lists) {
     const std::string bundle = makeBundle("T" + std::to_string(i++) + ".app", &list);
@@ -95,7 +95,7 @@ TEST_F(BundleTest, NonBundlesLeaveTheOutputAlone) {
   makeBundle("NoInfo.app", nullptr);
   const std::string infoFolder = makeBundle("InfoFolder.app", nullptr);
   ASSERT_EQ(mkdir((infoFolder + "/Contents/Info.plist").c_str(), 0755), 0);
-  writeFile(mDir + "/file.app", "x");
+  WriteFileBytes(mDir + "/file.app", "x");
   const std::vector<std::string> paths = {mDir + "/NoInfo.app", infoFolder, mDir + "/file.app",
                                           mDir + "/missing.app", ""};
   for (const std::string& path : paths) {
@@ -145,8 +145,8 @@ TEST_F(BundleTest, BinaryInfoPlistIsReadAndHostileNestingIsNot) {
   EXPECT_EQ(out, "old");
 
   const std::string deepXml =
-      plistDocument("<dict><key>CFBundleExecutable</key><string>X</string><key>n</key>" +
-                    nested(1000000, "") + "</dict>");
+      document("<dict><key>CFBundleExecutable</key><string>X</string><key>n</key>" +
+               nested(1000000, "") + "</dict>");
   const std::string deepText = makeBundle("DeepXml.app", &deepXml);
   out = "old";
   EXPECT_FALSE(GetBundleExecutablePath(deepText, out));

@@ -19,12 +19,12 @@
 namespace {
 
 using namespace BriselUtils::FileUtils;
+using testsupport::document;
 using testsupport::exists;
 using testsupport::hostileLists;
-using testsupport::plistDocument;
-using testsupport::readFile;
+using testsupport::ReadFileBytes;
 using testsupport::TemporaryFolderTest;
-using testsupport::writeFile;
+using testsupport::WriteFileBytes;
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -48,19 +48,19 @@ class SystemToolsTest : public TemporaryFolderTest {
   // Writes the fake tool; `extra` runs before it exits.
   std::string writeTool(const std::string& name, const std::string& extra = "") {
     const std::string path = mDir + "/" + name;
-    writeFile(path,
-              "#!/bin/sh\n"
-              "d='" +
-                  mDir +
-                  "'\n"
-                  ": > \"$d/args.$1\"\n"
-                  "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$d/args.$1\"; done\n"
-                  "[ \"$1\" = info ] || echo 'noise on stdout'\n"
-                  "echo 'noise on stderr' >&2\n"
-                  "if [ \"$1\" = info ]; then cat \"$d/info.out\"; fi\n" +
-                  extra +
-                  "if [ -f \"$d/status.$1\" ]; then exit $(cat \"$d/status.$1\"); fi\n"
-                  "exit 0\n");
+    WriteFileBytes(path,
+                   "#!/bin/sh\n"
+                   "d='" +
+                       mDir +
+                       "'\n"
+                       ": > \"$d/args.$1\"\n"
+                       "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$d/args.$1\"; done\n"
+                       "[ \"$1\" = info ] || echo 'noise on stdout'\n"
+                       "echo 'noise on stderr' >&2\n"
+                       "if [ \"$1\" = info ]; then cat \"$d/info.out\"; fi\n" +
+                       extra +
+                       "if [ -f \"$d/status.$1\" ]; then exit $(cat \"$d/status.$1\"); fi\n"
+                       "exit 0\n");
     EXPECT_EQ(chmod(path.c_str(), 0755), 0);
     return path;
   }
@@ -69,11 +69,11 @@ class SystemToolsTest : public TemporaryFolderTest {
     SetHdiutilPath(writeTool("hdiutil", extra));
   }
   void setStatus(const std::string& subcommand, int status) {
-    writeFile(mDir + "/status." + subcommand, std::to_string(status));
+    WriteFileBytes(mDir + "/status." + subcommand, std::to_string(status));
   }
-  void setInfo(const std::string& output) { writeFile(mDir + "/info.out", output); }
+  void setInfo(const std::string& output) { WriteFileBytes(mDir + "/info.out", output); }
   std::vector<std::string> argsOf(const std::string& subcommand) {
-    return linesOf(readFile(mDir + "/args." + subcommand));
+    return linesOf(ReadFileBytes(mDir + "/args." + subcommand));
   }
   bool ran(const std::string& subcommand) { return exists(mDir + "/args." + subcommand); }
 };
@@ -87,8 +87,8 @@ std::string imageEntry(const std::string& imagePath, const std::string& entities
 }
 
 std::string infoWithImages(const std::string& images) {
-  return plistDocument("<dict><key>framework</key><string>1</string><key>images</key><array>" +
-                       images + "</array></dict>");
+  return document("<dict><key>framework</key><string>1</string><key>images</key><array>" + images +
+                  "</array></dict>");
 }
 
 const std::string kMountedEntities =
@@ -146,8 +146,8 @@ TEST_F(SystemToolsTest, MountFailsWhenNoExistingMountIsFound) {
       {"info fails", infoWithImages(imageEntry(image, kMountedEntities)), 2, {kNote, kNotFound}},
       {"not a plist", "this is not a property list", 0, {kNote}},
       {"empty output", "", 0, {kNote}},
-      {"top level array", plistDocument("<array/>"), 0, {kNote}},
-      {"images not an array", plistDocument("<dict><key>images</key><dict/></dict>"), 0, {kNote}},
+      {"top level array", document("<array/>"), 0, {kNote}},
+      {"images not an array", document("<dict><key>images</key><dict/></dict>"), 0, {kNote}},
       {"no such image", infoWithImages(imageEntry("/img/b.dmg", kMountedEntities)), 0, {kNote}},
       {"entities not an array",
        infoWithImages(imageEntry(image, "<string>x</string>") +
@@ -187,7 +187,7 @@ TEST_F(SystemToolsTest, MountReadsLargeInfoOutputToTheEnd) {
                        "<array><dict><key>mount-point</key><string>/Volumes/Last</string>"
                        "</dict></array>");
   setInfo(infoWithImages(images));
-  ASSERT_GT(readFile(mDir + "/info.out").size(), 1u << 20);
+  ASSERT_GT(ReadFileBytes(mDir + "/info.out").size(), 1u << 20);
   std::string actual;
   bool mountedHere = true;
   EXPECT_TRUE(MountDmgAtPath("/img/last.dmg", "/Volumes/W", actual, mountedHere, nullptr));
@@ -251,7 +251,7 @@ TEST_F(SystemToolsTest, CopyRunsTheToolOnlyForAnExistingFolder) {
   testhost::GlobalLogCapture capture;
   const std::string source = mDir + "/source dir";
   ASSERT_EQ(mkdir(source.c_str(), 0755), 0);
-  writeFile(mDir + "/file", "x");
+  WriteFileBytes(mDir + "/file", "x");
 
   SetDittoPath(mDir + "/no-such-ditto");
   EXPECT_FALSE(utilCopySrcFolderToDstFolder(source, mDir + "/dst"));

@@ -20,17 +20,17 @@ namespace {
 
 using namespace BriselUtils::FileUtils;
 using StringUtils::PackageVersion;
+using testsupport::document;
 using testsupport::fixture;
 using testsupport::hostileLists;
 using testsupport::kInfoPlistFixtures;
 using testsupport::MachOImage;
 using testsupport::nested;
-using testsupport::plistDocument;
 using testsupport::TemporaryFolderTest;
-using testsupport::writeFile;
+using testsupport::WriteFileBytes;
 
 std::string versionPlist(const std::string& value) {
-  return plistDocument(
+  return document(
       "<dict><key>CFBundleName</key><string>Lib</string>"
       "<key>CFBundleVersion</key>" +
       value + "</dict>");
@@ -47,7 +47,7 @@ class DynamicLibraryVersionTest : public TemporaryFolderTest {
   // result and checks the one log line.
   bool read(const std::string& bytes, PackageVersion& version, const std::string& name) {
     const std::string path = mDir + "/lib.dylib";
-    writeFile(path, bytes);
+    WriteFileBytes(path, bytes);
     return readPath(path, version, name);
   }
 
@@ -78,7 +78,7 @@ TEST_F(DynamicLibraryVersionTest, ReadsTheEmbeddedBundleVersion) {
       {{versionPlist("<string>4.5.6.7.8</string>")}, "4.5.6.7"},
       {{versionPlist("<string>10</string>")}, "10.9.9.99"},
       // A segment without a version does not end the search.
-      {{plistDocument("<dict/>"), versionPlist("<string>2.0.1</string>")}, "2.0.1.99"},
+      {{document("<dict/>"), versionPlist("<string>2.0.1</string>")}, "2.0.1.99"},
       {{versionPlist("<integer>5</integer>"), "garbage", versionPlist("<string>3.1</string>")},
        "3.1.9.99"},
   };
@@ -98,8 +98,8 @@ TEST_F(DynamicLibraryVersionTest, ReadsListsAsToolsWriteThem) {
   std::vector<std::pair<std::string, std::string>> lists;
   for (const char* name : kInfoPlistFixtures) lists.emplace_back(name, fixture(name));
   lists.emplace_back("infinite real",
-                     plistDocument("<dict><key>Scale</key><real>+infinity</real>"
-                                   "<key>CFBundleVersion</key><string>4.2.1</string></dict>"));
+                     document("<dict><key>Scale</key><real>+infinity</real>"
+                              "<key>CFBundleVersion</key><string>4.2.1</string></dict>"));
   for (const auto& [name, list] : lists) {
     ASSERT_FALSE(list.empty()) << name;
     PackageVersion version;
@@ -122,7 +122,7 @@ TEST_F(DynamicLibraryVersionTest, EmbeddedListsReadAddUpToAtMostTheFile) {
   };
   const std::vector<Case> cases = {{"apart", false, true}, {"first names the file", true, false}};
   for (const Case& c : cases) {
-    MachOImage image({plistDocument("<dict/>"), good});
+    MachOImage image({document("<dict/>"), good});
     if (c.namesWholeFile) {
       image.set(image.plistSection(0) + 40, 0);
       image.set(image.plistSection(0) + 36, static_cast<uint32_t>(image.bytes().size()));
@@ -195,12 +195,12 @@ TEST_F(DynamicLibraryVersionTest, OtherFilesGiveNoVersion) {
   }
 
   const std::vector<std::string> badPlists = {
-      plistDocument("<array><string>1.2.3</string></array>"),
-      plistDocument("<dict><key>CFBundleShortVersionString</key><string>1.2</string></dict>"),
+      document("<array><string>1.2.3</string></array>"),
+      document("<dict><key>CFBundleShortVersionString</key><string>1.2</string></dict>"),
       versionPlist("<integer>123</integer>"),
       "not a property list",
       std::string("\0\0\0\0", 4),
-      plistDocument(std::string(20000, '<')),
+      document(std::string(20000, '<')),
   };
   for (const std::string& plist : badPlists) {
     MachOImage image({plist});
@@ -215,7 +215,7 @@ TEST_F(DynamicLibraryVersionTest, UnreadableFilesLogWhereTheyFail) {
   const std::string empty = mDir + "/empty.dylib";
   const std::string folder = mDir + "/folder.dylib";
   const std::string fifo = mDir + "/fifo.dylib";
-  writeFile(empty, "");
+  WriteFileBytes(empty, "");
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   struct Case {
@@ -248,8 +248,8 @@ TEST_F(DynamicLibraryVersionTest, DeeplyNestedPropertyListsAreRefusedUnparsed) {
                                    {1000000, false}};
   for (const Case& c : cases) {
     const std::string plist =
-        plistDocument("<dict><key>CFBundleVersion</key><string>7.7</string><key>x</key>" +
-                      nested(c.depth, "<string>deep</string>") + "</dict>");
+        document("<dict><key>CFBundleVersion</key><string>7.7</string><key>x</key>" +
+                 nested(c.depth, "<string>deep</string>") + "</dict>");
     MachOImage image({plist});
     PackageVersion version;
     EXPECT_EQ(read(image.bytes(), version, std::to_string(c.depth)), c.expected) << c.depth;

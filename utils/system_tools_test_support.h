@@ -12,27 +12,20 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "testing/file_contents.h"
 #include "testing/recording_logger.h"
+#include "utils/property_list_test_support.h"
 
 namespace BriselUtils {
 namespace FileUtils {
 namespace testsupport {
 
-inline std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-inline void writeFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
+using testhost::ReadFileBytes;
+using testhost::WriteFileBytes;
 
 inline bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
@@ -51,10 +44,8 @@ class TemporaryFolderTest : public testing::Test {
   testhost::RecordingLogger mLog;
 };
 
-inline std::string plistDocument(const std::string& body) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body +
-         "</plist>\n";
-}
+using PropertyList::testsupport::BinaryList;
+using PropertyList::testsupport::document;
 
 inline std::string fixture(const std::string& name) {
   std::ifstream in(std::string(TESSALY_TESTDATA_DIR) + "/" + name, std::ios::binary);
@@ -76,27 +67,17 @@ inline std::string nested(int depth, const std::string& inner) {
 // Hostile lists the tools or files may hold: a NUL inside a text, nesting
 // hidden behind comments, objects named many times over.
 inline std::vector<std::pair<const char*, std::string>> hostileLists(const std::string& key) {
-  std::string binary = "bplist00";
   // Object 0 is a text; object i (1 to 27) an array naming object i - 1 twice.
-  std::vector<uint32_t> offsets;
-  offsets.push_back(static_cast<uint32_t>(binary.size()));
-  binary += "\x51x";
-  for (int i = 1; i <= 27; ++i) {
-    offsets.push_back(static_cast<uint32_t>(binary.size()));
-    binary += '\xA2';
-    binary += static_cast<char>(i - 1);
-    binary += static_cast<char>(i - 1);
-  }
-  const size_t table = binary.size();
-  for (uint32_t offset : offsets) binary += static_cast<char>(offset);
-  binary += std::string(6, '\0') + "\x01\x01" + std::string(7, '\0') + '\x1C' +
-            std::string(7, '\0') + '\x1B' + std::string(7, '\0') + static_cast<char>(table);
+  BinaryList list;
+  size_t top = list.text("x");
+  for (int i = 1; i <= 27; ++i) top = list.array({top, top});
+  const std::string binary = list.bytes(top);
   std::string hidden;
   for (int i = 0; i < 200000; ++i) hidden += "<array><!--</array>-->";
   return {
       {"NUL in the text",
-       plistDocument("<dict><key>" + key + "</key><string>1.2&#0;.3</string></dict>")},
-      {"nesting behind comments", plistDocument(hidden)},
+       document("<dict><key>" + key + "</key><string>1.2&#0;.3</string></dict>")},
+      {"nesting behind comments", document(hidden)},
       {"2^27 nodes from 28 objects", binary},
   };
 }

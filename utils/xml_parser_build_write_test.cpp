@@ -72,11 +72,11 @@ TEST_F(XMLParserTest, WritingToAFile) {
   ASSERT_TRUE(load("<a><b>1</b></a>"));
   EXPECT_FALSE(parser.writeXMLToFilePathInUTF8(""));
   EXPECT_FALSE(std::filesystem::exists(path));
-  writeFile(path, "previous");
+  WriteFileBytes(path, "previous");
   ASSERT_TRUE(parser.writeXMLToFilePathInUTF8(path));
   std::string expected;
   ASSERT_TRUE(parser.getXMLString(expected));
-  EXPECT_EQ(readFile(path), expected);
+  EXPECT_EQ(ReadFileBytes(path), expected);
   EXPECT_FALSE(parser.writeXMLToFilePathInUTF8(dir.file("missing/out.xml")));
   EXPECT_TRUE(log.lines().empty());
 
@@ -87,14 +87,14 @@ TEST_F(XMLParserTest, WritingToAFile) {
 
 TEST_F(XMLParserTest, DeclaredEncodingIsWrittenAsUTF8) {
   TempDir dir;
-  writeFile(dir.file("declared.xml"),
-            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xE9</a>");
+  WriteFileBytes(dir.file("declared.xml"),
+                 "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xE9</a>");
   ASSERT_TRUE(parser.initWithXMLPath(dir.file("declared.xml")));
   std::string value;
   EXPECT_TRUE(parser.stringValueForXQuery("/a", value));
   EXPECT_EQ(value, "caf\xC3\xA9");
   ASSERT_TRUE(parser.writeXMLToFilePathInUTF8(dir.file("latin.xml")));
-  EXPECT_EQ(readFile(dir.file("latin.xml")),
+  EXPECT_EQ(ReadFileBytes(dir.file("latin.xml")),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>caf\xC3\xA9</a>\n");
   void* root = nullptr;
   ASSERT_TRUE(parser.getRootNode(root));
@@ -104,7 +104,7 @@ TEST_F(XMLParserTest, DeclaredEncodingIsWrittenAsUTF8) {
   XMLParser undeclared;
   ASSERT_TRUE(undeclared.initWithXMLString("<a>caf\xC3\xA9</a>"));
   ASSERT_TRUE(undeclared.writeXMLToFilePathInUTF8(dir.file("plain.xml")));
-  EXPECT_EQ(readFile(dir.file("plain.xml")),
+  EXPECT_EQ(ReadFileBytes(dir.file("plain.xml")),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>caf\xC3\xA9</a>\n");
   ASSERT_TRUE(undeclared.getRootNode(root));
   EXPECT_EQ(static_cast<xmlNodePtr>(root)->doc->encoding, nullptr);

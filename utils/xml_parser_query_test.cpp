@@ -162,7 +162,7 @@ TEST_F(XMLParserTest, NodeWithoutStringValue) {
                              "not defined"}}));
   log.clear();
   TempDir dir;
-  writeFile(dir.file("ref.xml"), doc);
+  WriteFileBytes(dir.file("ref.xml"), doc);
   ASSERT_TRUE(parser.initWithXMLPath(dir.file("ref.xml")));
   void* root = nullptr;
   ASSERT_TRUE(parser.getRootNode(root));

@@ -16,7 +16,7 @@ TEST_F(XMLParserTest, InitialisingTwiceKeepsTheFirstDocument) {
   ASSERT_TRUE(load("<first><v>1</v></first>"));
   EXPECT_FALSE(load("<second/>"));
   TempDir dir;
-  writeFile(dir.file("f.xml"), "<third/>");
+  WriteFileBytes(dir.file("f.xml"), "<third/>");
   EXPECT_FALSE(parser.initWithXMLPath(dir.file("f.xml")));
   EXPECT_EQ(
       lines(),
@@ -72,7 +72,7 @@ TEST_F(XMLParserTest, ReadingFiles) {
   log.clear();
 
   // The part before a NUL names another file, which must not be read instead.
-  writeFile(dir.file("real.xml"), "<real/>");
+  WriteFileBytes(dir.file("real.xml"), "<real/>");
   EXPECT_FALSE(parser.initWithXMLPath(dir.file("real.xml") + std::string(1, '\0') + "x"));
   ASSERT_EQ(log.lines().size(), 2u);
   EXPECT_EQ(log.lines()[1].message, "Error Description the path holds a NUL byte");
@@ -85,7 +85,7 @@ TEST_F(XMLParserTest, ReadingFiles) {
 
   // A file past the limit of whole-file reads is refused unread.
   const std::string big = dir.file("big.xml");
-  writeFile(big, "<big/>");
+  WriteFileBytes(big, "<big/>");
   ASSERT_EQ(
       truncate(big.c_str(), static_cast<off_t>(BriselUtils::FileUtils::kMaxFileReadBytes) + 1), 0);
   EXPECT_FALSE(parser.initWithXMLPath(big));
@@ -96,9 +96,10 @@ TEST_F(XMLParserTest, ReadingFiles) {
 
   // Compressed files are not inflated: the bytes are parsed as they are.
   const std::string gz = dir.file("zipped.xml");
-  writeFile(gz, std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xb3\x49\xb4\xab\xca\x2c\x28"
-                            "\x48\x4d\xb1\xd1\x4f\xb4\x03\x00\xd3\x7f\x2f\x0a\x0d\x00\x00\x00",
-                            33));
+  WriteFileBytes(gz,
+                 std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xb3\x49\xb4\xab\xca\x2c\x28"
+                             "\x48\x4d\xb1\xd1\x4f\xb4\x03\x00\xd3\x7f\x2f\x0a\x0d\x00\x00\x00",
+                             33));
   EXPECT_FALSE(parser.initWithXMLPath(gz));
   ASSERT_EQ(log.lines().size(), 2u);
   EXPECT_EQ(log.lines()[0].message, "Error in initWithXMLPath " + gz);
@@ -106,7 +107,7 @@ TEST_F(XMLParserTest, ReadingFiles) {
   log.clear();
 
   const std::string sloppy = dir.file("sloppy.xml");
-  writeFile(sloppy, "<Q7Config><config><v>1</v></config>");
+  WriteFileBytes(sloppy, "<Q7Config><config><v>1</v></config>");
   EXPECT_TRUE(parser.initWithXMLPath(sloppy));
   std::string value;
   EXPECT_TRUE(parser.stringValueForXQuery("//Q7Config/config/v", value));
@@ -174,7 +175,7 @@ TEST_F(XMLParserTest, LenientFileParseHandsOutOnlyUtf8) {
   };
   for (const Case& c : cases) {
     const std::string path = dir.file("case.xml");
-    writeFile(path, c.content);
+    WriteFileBytes(path, c.content);
     RecordingLogger rec;
     XMLParser p(rec.asArg());
     EXPECT_EQ(p.initWithXMLPath(path), c.parses) << c.label;
@@ -226,7 +227,7 @@ TEST_F(XMLParserTest, LenientFileParseRefusesWhatDoesNotParseAgain) {
   };
   for (const Case& c : cases) {
     const std::string path = dir.file("case.xml");
-    writeFile(path, c.content);
+    WriteFileBytes(path, c.content);
     XMLParser p;
     EXPECT_EQ(p.initWithXMLPath(path), c.parses) << c.label;
     if (!c.parses) continue;
@@ -263,7 +264,7 @@ std::vector<std::string> hostileDocuments(const std::string& secretPath) {
 TEST_F(XMLParserTest, InternalDTDSubsetsAreRefused) {
   TempDir dir;
   const std::string secret = dir.file("secret.txt");
-  writeFile(secret, "TOP-SECRET");
+  WriteFileBytes(secret, "TOP-SECRET");
   for (const std::string& doc : hostileDocuments(secret)) {
     const std::string label = doc.substr(0, 60);
     RecordingLogger rec;
@@ -276,7 +277,7 @@ TEST_F(XMLParserTest, InternalDTDSubsetsAreRefused) {
         << label;
 
     const std::string path = dir.file("hostile.xml");
-    writeFile(path, doc);
+    WriteFileBytes(path, doc);
     RecordingLogger fileRec;
     XMLParser lenient(fileRec.asArg());
     EXPECT_FALSE(lenient.initWithXMLPath(path)) << label;
@@ -339,7 +340,7 @@ TEST_F(XMLParserTest, AttributesAndNamespacesPastTheirBoundsAreRefused) {
     }
     for (const std::string& bytes : {c.document, utf16LittleEndian(c.document)}) {
       const std::string path = dir.file("bounds.xml");
-      writeFile(path, bytes);
+      WriteFileBytes(path, bytes);
       RecordingLogger fileRec;
       XMLParser lenient(fileRec.asArg());
       EXPECT_EQ(lenient.initWithXMLPath(path), c.parses) << c.label;
@@ -383,7 +384,8 @@ TEST_F(XMLParserTest, TextsAreReadAsUtf8WhateverTheyDeclare) {
   EXPECT_FALSE(load("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>caf\xE9</r>"));
 
   TempDir dir;
-  writeFile(dir.file("latin.xml"), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>caf\xE9</r>");
+  WriteFileBytes(dir.file("latin.xml"),
+                 "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>caf\xE9</r>");
   ASSERT_TRUE(parser.initWithXMLPath(dir.file("latin.xml")));
   std::string value;
   EXPECT_TRUE(parser.stringValueForXQuery("/r", value));
@@ -415,7 +417,7 @@ TEST_F(XMLParserTest, LenientFileParseRefusesADocumentItGaveUp) {
   TempDir dir;
   for (const auto& c : cases) {
     const std::string path = dir.file("given-up.xml");
-    writeFile(path, c.document);
+    WriteFileBytes(path, c.document);
     XMLParser lenient;
     EXPECT_EQ(lenient.initWithXMLPath(path), c.parses) << c.label;
     if (c.parses) {
@@ -428,11 +430,12 @@ TEST_F(XMLParserTest, LenientFileParseRefusesADocumentItGaveUp) {
 
 TEST_F(XMLParserTest, ExternalEntitiesAreNeverRead) {
   TempDir dir;
-  writeFile(dir.file("secret.txt"), "TOP-SECRET");
-  writeFile(dir.file("ext.dtd"), "<!ENTITY xxe SYSTEM \"file://" + dir.file("secret.txt") + "\">");
+  WriteFileBytes(dir.file("secret.txt"), "TOP-SECRET");
+  WriteFileBytes(dir.file("ext.dtd"),
+                 "<!ENTITY xxe SYSTEM \"file://" + dir.file("secret.txt") + "\">");
   const std::string doc =
       "<!DOCTYPE a SYSTEM \"file://" + dir.file("ext.dtd") + "\"><a><b>&xxe;</b></a>";
-  writeFile(dir.file("doc.xml"), doc);
+  WriteFileBytes(dir.file("doc.xml"), doc);
   RecordingLogger rec;
   XMLParser strict(rec.asArg());
   EXPECT_FALSE(strict.initWithXMLString(doc));
@@ -468,11 +471,11 @@ TEST_F(XMLParserTest, LibraryWritesNothingToStderr) {
     p.getXMLStringOfNode(root, out);
   }
   TempDir dir;
-  writeFile(dir.file("bad.xml"), "<a><b>&undefined;</c>");
+  WriteFileBytes(dir.file("bad.xml"), "<a><b>&undefined;</c>");
   XMLParser lenient;
   lenient.initWithXMLPath(dir.file("bad.xml"));
   // Only a file is decoded as it declares; a text is UTF-8 whatever it says.
-  writeFile(dir.file("unknown.xml"), "<?xml version=\"1.0\" encoding=\"NOPE\"?><a/>");
+  WriteFileBytes(dir.file("unknown.xml"), "<?xml version=\"1.0\" encoding=\"NOPE\"?><a/>");
   XMLParser unknownEncoding;
   EXPECT_FALSE(unknownEncoding.initWithXMLPath(dir.file("unknown.xml")));
   EXPECT_EQ(capture.finish(), "");

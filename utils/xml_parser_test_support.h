@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "testing/file_contents.h"
 #include "testing/recording_logger.h"
 #include "utils/xml_parser.h"
 
@@ -27,15 +28,8 @@ using testhost::RecordingLogger;
 using Lines = std::vector<std::pair<int, std::string>>;
 using Map = std::map<std::string, std::string>;
 
-inline std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void writeFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary);
-  out << content;
-}
+using testhost::ReadFileBytes;
+using testhost::WriteFileBytes;
 
 // A folder of its own for each test that touches files.
 class TempDir {
@@ -69,7 +63,7 @@ class StderrCapture {
   ~StderrCapture() { restore(); }
   std::string finish() {
     restore();
-    return readFile(mFile);
+    return ReadFileBytes(mFile);
   }
 
  private:

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "testing/file_contents.h"
 
 namespace hostsim {
 namespace {
@@ -17,10 +17,8 @@ std::string TempPath(const std::string& name) {
   return testing::TempDir() + "/" + std::to_string(getpid()) + "_" + name;
 }
 
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << text;
-}
+using testhost::ReadFileBytes;
+using testhost::WriteFileBytes;
 
 TEST(PreferenceStoreTest, OnlyPersistedValuesSurviveTheFile) {
   const std::string path = TempPath("hostsim_prefs_roundtrip.xml");
@@ -65,7 +63,7 @@ TEST(PreferenceStoreTest, RefusesMalformedFilesNamingTheLine) {
       {"<preferences>\n<pref>", ":2: not a preferences file: "},
   };
   for (const auto& c : cases) {
-    WriteFile(path, c.text);
+    WriteFileBytes(path, c.text);
     PreferenceStore store;
     std::string error;
     EXPECT_FALSE(store.load(path, error)) << c.text;
@@ -82,13 +80,6 @@ TEST(PreferenceStoreTest, FailedSaveLeavesThePreviousFile) {
             std::string::npos);
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 // The save replaces the file with a new one of the same mode, written
 // beside it under a name nobody can set up in advance: a link or a file
 // already standing at a name made of the path and the process id is left
@@ -98,9 +89,9 @@ TEST(PreferenceStoreTest, SaveKeepsTheModeAndWritesNoOtherFile) {
   const std::string other = TempPath("hostsim_prefs_other.txt");
   const std::string guessable = path + ".tmp" + std::to_string(getpid());
   std::remove(guessable.c_str());
-  WriteFile(path, "<preferences/>");
+  WriteFileBytes(path, "<preferences/>");
   ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-  WriteFile(other, "another file");
+  WriteFileBytes(other, "another file");
   ASSERT_EQ(symlink(other.c_str(), guessable.c_str()), 0);
 
   PreferenceStore store;
@@ -108,12 +99,12 @@ TEST(PreferenceStoreTest, SaveKeepsTheModeAndWritesNoOtherFile) {
   std::string error;
   ASSERT_TRUE(store.save(path, error)) << error;
 
-  EXPECT_EQ(ReadFile(other), "another file");
+  EXPECT_EQ(ReadFileBytes(other), "another file");
   struct stat status;
   ASSERT_EQ(lstat(path.c_str(), &status), 0);
   EXPECT_TRUE(S_ISREG(status.st_mode));
   EXPECT_EQ(status.st_mode & 0777, 0600u);
-  EXPECT_EQ(ReadFile(path), store.persistedXml());
+  EXPECT_EQ(ReadFileBytes(path), store.persistedXml());
   std::remove(guessable.c_str());
   std::remove(other.c_str());
   std::remove(path.c_str());
