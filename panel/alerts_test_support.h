@@ -73,20 +73,7 @@ class AlertsTest : public paneltest::PanelTest {
     if (!folder.empty()) std::filesystem::remove_all(folder);
   }
 
-  Strings road() const {
-    Strings out;
-    for (const hosting::HostMessage& m : host.messages()) out.push_back(Describe(m));
-    return out;
-  }
-
-  // The first message the host received with this name.
-  hosting::HostMessage sent(const std::string& name) const {
-    for (const hosting::HostMessage& m : host.messages()) {
-      if (m.message == name) return m;
-    }
-    ADD_FAILURE() << "not sent: " << name;
-    return {};
-  }
+  Strings road() const { return PanelTest::road(Describe); }
 
   // Full localization key to the text the host's dictionary gives for it;
   // keys not here get no answer.

@@ -103,20 +103,7 @@ class DownloadRoadTest : public paneltest::PanelTest {
     host.answer("TessalyPanel_UI", "StartMoodshelfDownload", kMoodshelfReply);
   }
 
-  std::vector<std::string> road() const {
-    std::vector<std::string> out;
-    for (const hosting::HostMessage& m : host.messages()) out.push_back(Describe(m));
-    return out;
-  }
-
-  // The first message the host received with this name.
-  hosting::HostMessage sent(const std::string& name) const {
-    for (const hosting::HostMessage& m : host.messages()) {
-      if (m.message == name) return m;
-    }
-    ADD_FAILURE() << "not sent: " << name;
-    return {};
-  }
+  std::vector<std::string> road() const { return PanelTest::road(Describe); }
 };
 
 }  // namespace downloadtest

@@ -147,6 +147,22 @@ class PanelTest : public FreshProcessorTest {
     return answer;
   }
 
+  // Every message the host received, in order, each as `describe` gives it.
+  std::vector<std::string> road(std::string (*describe)(const hosting::HostMessage&)) const {
+    std::vector<std::string> out;
+    for (const hosting::HostMessage& m : host.messages()) out.push_back(describe(m));
+    return out;
+  }
+
+  // The first message the host received with this name.
+  hosting::HostMessage sent(const std::string& name) const {
+    for (const hosting::HostMessage& m : host.messages()) {
+      if (m.message == name) return m;
+    }
+    ADD_FAILURE() << "not sent: " << name;
+    return {};
+  }
+
   // The panel's own log lines (component "TESSALY_PANEL"), formatted.
   std::vector<std::string> panelLog(int level = -1) const {
     std::vector<std::string> out;
