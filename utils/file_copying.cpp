@@ -54,36 +54,64 @@ std::string resolvedPath(const std::string& path) {
   }
 }
 
-// The destination names the directory entry that `source` names: the same
-// name in the same folder, however that folder is reached.
-bool sameEntry(const std::string& source, const std::string& destination) {
-  struct stat from;
-  struct stat to;
-  return baseName(source) == baseName(destination) && stat(dirName(source).c_str(), &from) == 0 &&
-         stat(dirName(destination).c_str(), &to) == 0 && sameItem(from, to);
+// The entry `name` of the folder whose status is `folder` is the entry
+// that `path` names: the same name in the same folder, however that folder
+// is reached.
+bool isEntry(const std::string& path, const struct stat& folder, const std::string& name) {
+  struct stat status;
+  return baseName(path) == name && stat(dirName(path).c_str(), &status) == 0 &&
+         sameItem(status, folder);
 }
 
-// A copy that would change nothing or never end: onto the source's own
-// entry, onto the entry that a link given as source leads to (deleting it
-// first would leave the copy a link to nothing), or a folder into itself.
-// Another name of the same file (a hard link, a link to it) is not the
-// source: replacing that name leaves the source as it is.
-bool copiesOntoItself(const std::string& source, const std::string& destination) {
+// The folder open as `folder` is the folder `source` (its status) or lies
+// below it, as its folders up to the top tell, each by what it is rather
+// than by a path.
+bool liesIn(int folder, const struct stat& source) {
+  OwnedFd current(fcntl(folder, F_DUPFD_CLOEXEC, 0));
+  struct stat status;
+  while (current.valid() && fstat(current.get(), &status) == 0) {
+    if (sameItem(status, source)) return true;
+    OwnedFd up(openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat upStatus;
+    // The top is its own parent.
+    if (!up.valid() || fstat(up.get(), &upStatus) != 0 || sameItem(upStatus, status)) return false;
+    current.reset(up.release());
+  }
+  return false;
+}
+
+// A copy to the entry `name` of the destination folder open as `to` (-1:
+// that folder is missing, and `destination` tells where it would be) that
+// would change nothing or never end: onto the source's own entry, onto the
+// entry that a link given as source leads to (deleting it first would
+// leave the copy a link to nothing), or a folder into itself. Another name
+// of the same file (a hard link, a link to it) is not the source:
+// replacing that name leaves the source as it is.
+bool copiesOntoItself(const std::string& source, int to, const std::string& name,
+                      const std::string& destination) {
   struct stat from;
   if (lstat(source.c_str(), &from) != 0) return false;
-  if (sameEntry(source, destination)) return true;
-  std::string linked;
-  if (S_ISLNK(from.st_mode) && realPath(source, linked) && sameEntry(linked, destination)) {
-    return true;
-  }
   // A link is copied as a link, also one to a folder: a copy of it inside
   // that folder copies nothing into itself.
-  if (!S_ISDIR(from.st_mode)) return false;
-  const std::string folder = resolvedPath(source);
-  const std::string target = resolvedPath(destination);
-  return target == folder ||
-         (target.size() > folder.size() && target.compare(0, folder.size(), folder) == 0 &&
-          (folder == "/" || target[folder.size()] == '/'));
+  const bool isFolder = S_ISDIR(from.st_mode);
+  if (to < 0) {
+    // Nothing can be the source's entry; a folder copy can still go below
+    // the source, into folders yet to be made.
+    if (!isFolder) return false;
+    const std::string folder = resolvedPath(source);
+    const std::string target = resolvedPath(destination);
+    return target == folder ||
+           (target.size() > folder.size() && target.compare(0, folder.size(), folder) == 0 &&
+            (folder == "/" || target[folder.size()] == '/'));
+  }
+  struct stat folder;
+  if (fstat(to, &folder) != 0) return false;
+  if (isEntry(source, folder, name)) return true;
+  std::string linked;
+  if (S_ISLNK(from.st_mode) && realPath(source, linked) && isEntry(linked, folder, name)) {
+    return true;
+  }
+  return isFolder && liesIn(to, from);
 }
 
 // A source item opened to be read: never through a link, never waiting for
@@ -280,10 +308,10 @@ bool copyItem(const std::string& source, int to, const std::string& name) {
   return S_ISDIR(status.st_mode) && copyFolder(source, to, name.c_str());
 }
 
-// The destination's folder, made where it is missing, open: the one the
-// making left open, so that a link put in place of a folder just made
-// cannot lead the copy elsewhere. Only where nothing was made is it opened
-// by path (a folder another made meanwhile is taken as it would be).
+// The destination's folder, which could not be opened, made and open: the
+// one the making left open, so that a link put in place of a folder just
+// made cannot lead the copy elsewhere. Only where nothing was made is it
+// opened by path (a folder another made meanwhile is taken as it would be).
 OwnedFd destinationFolder(const std::string& destination) {
   OwnedFd folder;
   bool madeAny = false;
@@ -300,24 +328,31 @@ bool copy(const std::string& source, const std::string& destination, bool overwr
             source.c_str(), destination.c_str());
     return false;
   };
+  if (destination.empty()) return failed();
+  const std::string name = baseName(destination);
+  // An existing destination folder is opened once, and the check, the
+  // deletion of the old destination and the copy all act in it: by path, a
+  // link put in its place between two of them would have them act in
+  // different folders, and the source's own folder could then lose the
+  // source as the old destination.
+  OwnedFd to;
+  std::string entry;
+  const bool folderOpen = openEntryFolder(destination, to, entry);
   // Checked before anything is deleted or made.
-  if (!source.empty() && !destination.empty() && copiesOntoItself(source, destination)) {
-    return failed();
-  }
+  if (copiesOntoItself(source, to.get(), name, destination)) return failed();
   bool sourceIsFolder = false;
-  if (overwrite && PathExists(source, sourceIsFolder, logger) && !sourceIsFolder &&
-      !DeleteFileAtPath(destination)) {
+  // A folder that cannot be opened is missing or closed to the process: no
+  // old destination in it could be looked at, or deleted, by path either.
+  if (folderOpen && overwrite && PathExists(source, sourceIsFolder, logger) && !sourceIsFolder &&
+      !deleteEntryAt(to.get(), entry.c_str())) {
     LogLine(logger, 50, kComponent, "Unable to delete destination file '%s'.", destination.c_str());
     return false;
   }
-  if (destination.empty()) return failed();
-  const OwnedFd to = destinationFolder(destination);
-  const std::string name = baseName(destination);
+  if (!folderOpen) to.reset(destinationFolder(destination).release());
   struct stat st;
   // A folder copy into an existing folder would merge silently; the copy must
   // fail instead, as it does for a file.
-  if (source.empty() || !to.valid() ||
-      fstatat(to.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
+  if (!to.valid() || fstatat(to.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
       !copyItem(source, to.get(), name)) {
     return failed();
   }

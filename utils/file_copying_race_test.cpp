@@ -106,6 +106,25 @@ TEST_F(FileUtilsTest, CopyMakesEveryItemInTheFoldersItMade) {
   }
 }
 
+// The copy with overwrite deletes the old destination in the folder it
+// looked at and copies into that same folder: a link put in place of that
+// folder, leading to the source's own, just before the deletion, never has
+// the source deleted.
+TEST_F(FileUtilsTest, CopyWithOverwriteNeverDeletesItsSource) {
+  write("src/victim", "source");
+  write("shared/x/victim", "old");
+  gBeforeVictimRemoved = [this] {
+    fs::rename(at("shared/x"), at("moved"));
+    fs::create_directory_symlink(at("src"), at("shared/x"));
+  };
+  EXPECT_TRUE(
+      CopyFileFromSourceToDestination(at("src/victim"), at("shared/x/victim"), true, mLog.asArg()));
+  EXPECT_FALSE(gBeforeVictimRemoved) << "the old destination was never deleted";
+  EXPECT_EQ(read("src/victim"), "source");
+  EXPECT_EQ(read("moved/victim"), "source");
+  EXPECT_TRUE(mLog.lines().empty());
+}
+
 // A copy that fails removes the folder it made, and only that: a full folder
 // put in its place just after the copy has looked at it keeps what it holds.
 TEST_F(FileUtilsTest, AFailedCopyRemovesOnlyTheFolderItMade) {

@@ -1,9 +1,12 @@
 // Stand-ins for the C library's open, openat, mkdir, mkdirat, fstatat,
-// opendir and readdir for the tests of the file toolkit under items that
-// change while it works (exported, so that the standard library's calls
-// come here too). Include it in one source file of a test program. The first time a file
+// unlink, unlinkat, rmdir, remove, opendir and readdir for the tests of the
+// file toolkit under items that change while it works (exported, so that
+// the standard library's calls come here too). Include it in one source
+// file of a test program. The first time a file
 // named "victim" is opened after a case arms gBeforeVictimOpens, another
 // process seems to replace something on the way to it just before the open
+// goes through; the first time an entry named "victim" is about to be
+// removed after a case arms gBeforeVictimRemoved, just before the removal
 // goes through; the first time a folder named "victim" has been made after
 // a case arms gAfterVictimFolderMade, it seems to do so just after; the
 // first time "victim" has been opened for a listing (opendir, whatever its
@@ -31,6 +34,7 @@
 namespace {
 
 std::function<void()> gBeforeVictimOpens;
+std::function<void()> gBeforeVictimRemoved;
 std::function<void()> gAfterVictimFolderMade;
 std::function<void()> gAfterVictimListingOpened;
 std::function<void()> gAfterVictimStatted;
@@ -121,6 +125,31 @@ extern "C" __attribute__((visibility("default"))) int fstatat(int folder, const 
   const int result = real(folder, path, status, flags);
   if (result == 0) runOnce(gAfterVictimStatted, path);
   return result;
+}
+
+extern "C" __attribute__((visibility("default"))) int unlink(const char* path) {
+  static const auto real = realFunction<int (*)(const char*)>("unlink");
+  runOnce(gBeforeVictimRemoved, path);
+  return real(path);
+}
+
+extern "C" __attribute__((visibility("default"))) int unlinkat(int folder, const char* path,
+                                                               int flags) {
+  static const auto real = realFunction<int (*)(int, const char*, int)>("unlinkat");
+  runOnce(gBeforeVictimRemoved, path);
+  return real(folder, path, flags);
+}
+
+extern "C" __attribute__((visibility("default"))) int rmdir(const char* path) {
+  static const auto real = realFunction<int (*)(const char*)>("rmdir");
+  runOnce(gBeforeVictimRemoved, path);
+  return real(path);
+}
+
+extern "C" __attribute__((visibility("default"))) int remove(const char* path) {
+  static const auto real = realFunction<int (*)(const char*)>("remove");
+  runOnce(gBeforeVictimRemoved, path);
+  return real(path);
 }
 
 extern "C" __attribute__((visibility("default"))) DIR* opendir(const char* path) {

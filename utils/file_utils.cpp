@@ -129,6 +129,19 @@ void OwnedFd::reset(int fd) {
   mFd = fd;
 }
 
+bool openEntryFolder(const std::string& path, OwnedFd& folder, std::string& name) {
+  const size_t end = path.find_last_not_of('/');
+  const size_t slash = end == std::string::npos ? std::string::npos : path.rfind('/', end);
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+  folder.reset(openFolderToActIn(dirName(path)));
+  return folder.valid();
+}
+
+bool deleteEntryAt(int folder, const char* name) {
+  struct stat st;
+  return ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || removeEntryAt(folder, name);
+}
+
 std::string homeFolderOf(const std::string& user) {
   if (user.empty()) {
     const char* home = std::getenv("HOME");

@@ -90,6 +90,19 @@ class OwnedFd {
   int mFd;
 };
 
+// The folder that holds the entry `path` names, opened once
+// (openFolderToActIn of its dirName: the path followed as the caller gave
+// it) to act on that entry through, and the entry's name in it: the last
+// component as the path ends, trailing separators kept, so that a call on
+// the name resolves what one on the whole path would (a link at its end
+// followed only before a separator, a file refused there). False, errno
+// set, when the folder cannot be opened.
+bool openEntryFolder(const std::string& path, OwnedFd& folder, std::string& name);
+
+// DeleteFileAtPath of the entry `name` of the folder open as `folder`: true
+// when nothing is there, else when it is removed (a folder only when empty).
+bool deleteEntryAt(int folder, const char* name);
+
 // CreateFileWithContentAtPath of the entry `name` (a name, no path) of the
 // folder open as `folder`: the same atomic replacement, all through that
 // descriptor.
