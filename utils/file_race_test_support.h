@@ -9,8 +9,9 @@
 // removed after a case arms gBeforeVictimRemoved, just before the removal
 // goes through; the first time a folder named "victim" has been made after
 // a case arms gAfterVictimFolderMade, it seems to do so just after; the
-// first time "victim" has been opened for a listing (opendir, whatever its
-// result) after a case arms gAfterVictimListingOpened, just after that;
+// first time "victim" has been opened for a listing (opendir, or open or
+// openat of a folder to read, whatever its result) after a case arms
+// gAfterVictimListingOpened, just after that;
 // the first time an entry named "victim" has been looked at by fstatat
 // (with success) after a case arms gAfterVictimStatted, just after that.
 // While a case sets gVictimListingBreaks, every read of the listing of a
@@ -67,6 +68,17 @@ mode_t beforeOpening(const char* path, int flags, va_list arguments) {
   return mode;
 }
 
+// Runs the armed change for a listing when the open of `path` was one;
+// returns `result` with errno as the open left it.
+int afterOpening(const char* path, int flags, int result) {
+  if ((flags & O_DIRECTORY) != 0 && (flags & O_PATH) == 0) {
+    const int error = errno;
+    runOnce(gAfterVictimListingOpened, path);
+    errno = error;
+  }
+  return result;
+}
+
 template <typename Function>
 Function realFunction(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
@@ -91,7 +103,7 @@ extern "C" __attribute__((visibility("default"))) int open(const char* path, int
   va_start(arguments, flags);
   const mode_t mode = beforeOpening(path, flags, arguments);
   va_end(arguments);
-  return real(path, flags, mode);
+  return afterOpening(path, flags, real(path, flags, mode));
 }
 
 extern "C" __attribute__((visibility("default"))) int openat(int folder, const char* path,
@@ -101,7 +113,7 @@ extern "C" __attribute__((visibility("default"))) int openat(int folder, const c
   va_start(arguments, flags);
   const mode_t mode = beforeOpening(path, flags, arguments);
   va_end(arguments);
-  return real(folder, path, flags, mode);
+  return afterOpening(path, flags, real(folder, path, flags, mode));
 }
 
 extern "C" __attribute__((visibility("default"))) int mkdir(const char* path, mode_t mode) {

@@ -73,10 +73,13 @@ bool isFolder(const std::string& path) {
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool listFolder(const std::string& path, std::vector<std::string>& names) {
+bool listFolderAt(int folder, const char* name, std::vector<std::string>& names) {
+  OwnedFd fd(::openat(folder, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  DIR* const opened = fd.valid() ? ::fdopendir(fd.get()) : nullptr;
+  if (opened == nullptr) return false;
+  fd.release();
   // Closed also when a name cannot be kept.
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), &::closedir);
-  if (dir == nullptr) return false;
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(opened, &::closedir);
   for (;;) {
     // A read that fails ends the listing as the folder's end does: only
     // errno tells a listing that left names out from a whole one.
@@ -86,6 +89,10 @@ bool listFolder(const std::string& path, std::vector<std::string>& names) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
     names.emplace_back(entry->d_name);
   }
+}
+
+bool listFolder(const std::string& path, std::vector<std::string>& names) {
+  return listFolderAt(AT_FDCWD, path.c_str(), names);
 }
 
 bool realPath(const std::string& path, std::string& out) {
@@ -431,25 +438,36 @@ bool CreateDirectoryAtPath(const std::string& path, bool setPermissions, void* /
 bool DeleteDirectoryAtPath(const std::string& path, bool recursive, void* logger, bool logSuccess) {
   return noThrow(false, [&]() -> bool {
     if (path.empty()) return false;
+    auto failed = [&] {
+      const std::string description = std::strerror(errno);
+      LogLine(logger, 40, kComponent, "Failed to remove file. Error: %s", description.c_str());
+      return false;
+    };
+    // Every step acts on the entry through one descriptor of the folder
+    // that holds it: by path, a link put in place of a folder on the way
+    // between two steps would have another entry looked at or removed, and
+    // true answered for it.
+    OwnedFd folder;
+    std::string name;
+    if (!openEntryFolder(path, folder, name)) return failed();
     bool listed = false;
     int listingError = 0;
     if (!recursive) {
       std::vector<std::string> names;
       errno = 0;
-      listed = listFolder(path, names);
+      listed = listFolderAt(folder.get(), name.c_str(), names);
       listingError = errno;
       if (!names.empty()) return false;
     }
     // Through the walk's descriptors, so that a link put in place of a
     // folder on the way is removed itself, and nothing below it. Without
-    // `recursive`, in one step that removes no folder with entries: by
-    // path, what the listing saw empty could since have been filled or
-    // replaced by a full folder. A removal of nothing is a failure to the
-    // callers.
+    // `recursive`, in one step that removes no folder with entries: what
+    // the listing saw empty could since have been filled or replaced by a
+    // full folder. A removal of nothing is a failure to the callers.
     struct stat st;
-    const bool removed =
-        ::lstat(path.c_str(), &st) == 0 && (recursive ? removeTreeAt(AT_FDCWD, path.c_str(), false)
-                                                      : removeEntryAt(AT_FDCWD, path.c_str()));
+    const bool removed = ::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         (recursive ? removeTreeAt(folder.get(), name.c_str(), false)
+                                    : removeEntryAt(folder.get(), name.c_str()));
     if (!removed) {
       if (!recursive && errno == ENOTEMPTY) {
         // Entries came after an empty listing: as if it had seen them.
@@ -457,9 +475,7 @@ bool DeleteDirectoryAtPath(const std::string& path, bool recursive, void* logger
         // What the listing could not look into could not be emptied.
         if (listingError != 0) errno = listingError;
       }
-      const std::string description = std::strerror(errno);
-      LogLine(logger, 40, kComponent, "Failed to remove file. Error: %s", description.c_str());
-      return false;
+      return failed();
     }
     if (logSuccess) {
       LogLine(logger, 30, kComponent, "Successfully deleted directory from path: %s. Recursive: %d",

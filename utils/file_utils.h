@@ -95,7 +95,9 @@ bool CreateDirectoryAtPath(const std::string& path, bool setPermissions, void* l
 // folder that has entries is left alone and false is returned (no log), as
 // is one that gets them, or takes the place of what was looked at, before
 // it is removed: without `recursive` nothing is removed below the path.
-// Symbolic links are removed, never followed. Anything that cannot be
+// Every step acts on the entry in the folder that holds it, opened once, so
+// true means that the entry named is gone, whatever is put in place of a
+// folder on the way meanwhile. Symbolic links are removed, never followed. Anything that cannot be
 // removed, a folder that cannot be read included, fails the call, and so
 // does an entry whose path below `path` is longer than kMaxWalkPathBytes
 // (file_walking.h).

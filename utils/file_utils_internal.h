@@ -34,6 +34,10 @@ bool isFolder(const std::string& path);
 // fails midway keeps the names read before).
 bool listFolder(const std::string& path, std::vector<std::string>& names);
 
+// As listFolder, for the entry `name` of the folder open as `folder` (a
+// link at its end followed, as a path's is).
+bool listFolderAt(int folder, const char* name, std::vector<std::string>& names);
+
 // out = the canonical form of the existing `path` (realpath); false, out
 // unchanged, when it cannot be resolved.
 bool realPath(const std::string& path, std::string& out);

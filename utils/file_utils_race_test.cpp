@@ -80,6 +80,54 @@ TEST_F(FileUtilsTest, DeleteDirectoryAtPathNeverEmptiesWhatALinkLeadsTo) {
   EXPECT_EQ(read("kept/precious"), "keep me");
 }
 
+// Every step of a removal acts on the entry in the folder that the path led
+// to at first: a link put in place of that folder just before the removal,
+// leading to a folder with an entry of the same name, leaves that entry as
+// it is, and true means that the entry named is gone.
+TEST_F(FileUtilsTest, RemovalsTakeOnlyTheEntryInTheFolderFirstFound) {
+  struct Case {
+    const char* label;
+    std::function<bool()> remove;  // of shared/x/victim
+    Lines made;                    // below a folder, as victim
+    Lines messages;
+  };
+  const std::string path = at("shared/x/victim");
+  const std::vector<Case> cases = {
+      {"a tree",
+       [&] { return DeleteDirectoryAtPath(path, true, mLog.asArg(), true); },
+       {"victim/inner"},
+       {"Successfully deleted directory from path: " + path + ". Recursive: 1"}},
+      {"an empty folder without recursion",
+       [&] { return DeleteDirectoryAtPath(path, false, mLog.asArg(), true); },
+       {"victim/"},
+       {"Successfully deleted directory from path: " + path + ". Recursive: 0"}},
+  };
+  for (const Case& c : cases) {
+    for (const char* folder : {"shared/x/", "other/"}) {
+      for (const std::string& item : c.made) {
+        if (item.back() == '/') {
+          makeFolder(folder + item);
+        } else {
+          write(folder + item, "x");
+        }
+      }
+    }
+    gBeforeVictimRemoved = [this] {
+      fs::rename(at("shared/x"), at("moved"));
+      fs::create_directory_symlink(at("other"), at("shared/x"));
+    };
+    mLog.clear();
+    EXPECT_TRUE(c.remove()) << c.label;
+    EXPECT_FALSE(gBeforeVictimRemoved) << c.label << ": nothing was removed";
+    for (const std::string& item : c.made) EXPECT_TRUE(exists("other/" + item)) << c.label;
+    EXPECT_FALSE(exists("moved/victim")) << c.label;
+    EXPECT_EQ(mLog.messages(), c.messages) << c.label;
+    fs::remove_all(at("shared"));
+    fs::remove_all(at("moved"));
+    fs::remove_all(at("other"));
+  }
+}
+
 // Without recursion only what is empty goes, in one step: what the listing
 // saw empty (or saw as no folder), replaced by a full folder just after,
 // leaves that folder with everything in it.
