@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -103,10 +104,23 @@ bool realPath(const std::string& path, std::string& out) {
   return true;
 }
 
-int openFolderToActIn(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+int openFolderToActInAt(int folder, const char* name, bool noFollow) {
+  const int flags = O_DIRECTORY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0);
+  const int fd = ::openat(folder, name, O_RDONLY | flags);
   if (fd >= 0 || errno != EACCES) return fd;
-  return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return ::openat(folder, name, O_PATH | flags);
+}
+
+int openFolderToActIn(const std::string& path) {
+  return openFolderToActInAt(AT_FDCWD, path.c_str(), false);
+}
+
+bool setFolderMode(int folder, mode_t mode) {
+  if (::fchmod(folder, mode) == 0) return true;
+  if (errno != EBADF) return false;
+  char link[32];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
+  return ::chmod(link, mode) == 0;
 }
 
 bool writeAll(int fd, const char* bytes, size_t count) {
@@ -234,18 +248,20 @@ bool makeOneFolder(OwnedFd& parent, const std::string& name, bool parentIsNoLink
                    bool setPermissions, bool& madeIt) {
   madeIt = ::mkdirat(parent.get(), name.c_str(), 0775) == 0;
   if (!madeIt) return false;
-  OwnedFd made(
-      ::openat(parent.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  // The umask may have left the owner leave to write and search the
+  // folder, not to read it.
+  OwnedFd made(openFolderToActInAt(parent.get(), name.c_str(), true));
   if (!made.valid()) return false;
   if (setPermissions) {
-    if (::fchmod(made.get(), 0775) != 0) {
+    if (!setFolderMode(made.get(), 0775)) {
       ::unlinkat(parent.get(), name.c_str(), AT_REMOVEDIR);
       return false;
     }
     struct stat parentStatus;
     if (parentIsNoLink && ::fstat(parent.get(), &parentStatus) == 0) {
       // Ownership is best effort: only a privileged process may give it away.
-      if (::fchown(made.get(), parentStatus.st_uid, parentStatus.st_gid) != 0) {
+      if (::fchownat(made.get(), "", parentStatus.st_uid, parentStatus.st_gid, AT_EMPTY_PATH) !=
+          0) {
       }
     }
   }

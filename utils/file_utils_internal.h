@@ -59,6 +59,17 @@ std::string standardizedPath(const std::string& path);
 // names no folder that the process may search.
 int openFolderToActIn(const std::string& path);
 
+// As openFolderToActIn, for the entry `name` of the folder open as `folder`
+// (AT_FDCWD: `name` is a path); with `noFollow`, never through a link at
+// its end.
+int openFolderToActInAt(int folder, const char* name, bool noFollow);
+
+// fchmod of the folder open as `folder`, also where the descriptor holds it
+// for its path alone (O_PATH, which fchmod refuses): then through the
+// process's own link to what the descriptor holds (/proc/self/fd), which
+// leads to exactly that folder. False, errno set, on failure.
+bool setFolderMode(int folder, mode_t mode);
+
 // Writes all `count` bytes to `fd`, going on after short writes and
 // interruptions; false when a write fails.
 bool writeAll(int fd, const char* bytes, size_t count);

@@ -247,6 +247,45 @@ TEST_F(FileUtilsTest, CreateDirectoryAtPathWithPermissionsIgnoresTheUmask) {
   EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
 
+// A umask that takes the owner's read bit makes each new folder one that
+// the process may write and search but not read: it is made all the same,
+// and given its mode with permissions.
+TEST_F(FileUtilsTest, FoldersAreMadeUnderAUmaskThatTakesTheOwnersReadBit) {
+  struct Case {
+    const char* label;
+    std::function<bool()> make;
+    Lines made;  // below the root
+    mode_t mode;
+  };
+  const std::vector<Case> cases = {
+      {"folders",
+       [this] { return CreateDirectoryAtPath(at("plain/inner"), false, nullptr); },
+       {"plain", "plain/inner"},
+       0300},
+      {"folders with permissions",
+       [this] { return CreateDirectoryAtPath(at("given/inner"), true, nullptr); },
+       {"given", "given/inner"},
+       0775},
+  };
+  handToOtherUser();
+  const std::string result = asOrdinaryUser([&cases] {
+    const ScopedUmask mask(0477);
+    std::string text;
+    for (const Case& c : cases) text += std::string(c.make() ? "" : "failed: ") + c.label + "; ";
+    return text;
+  });
+  std::string expected;
+  for (const Case& c : cases) {
+    expected += std::string(c.label) + "; ";
+    for (const std::string& folder : c.made) {
+      struct stat st;
+      ASSERT_EQ(stat(at(folder).c_str(), &st), 0) << c.label << ": " << folder;
+      EXPECT_EQ(st.st_mode & 07777, c.mode) << c.label << ": " << folder;
+    }
+  }
+  EXPECT_EQ(result, expected);
+}
+
 // Making an item in a folder takes leave to write and search it, not to
 // read it: a drop box that the process may not list still takes folders,
 // copies and written files.
