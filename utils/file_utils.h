@@ -99,8 +99,8 @@ bool CreateDirectoryAtPath(const std::string& path, bool setPermissions, void* l
 // true means that the entry named is gone, whatever is put in place of a
 // folder on the way meanwhile. Symbolic links are removed, never followed. Anything that cannot be
 // removed, a folder that cannot be read included, fails the call, and so
-// does an entry whose path below `path` is longer than kMaxWalkPathBytes
-// (file_walking.h).
+// does an entry whose path below `path` is longer than kMaxWalkPathBytes or
+// a tree deeper than the descriptor limit leaves room for (file_walking.h).
 // Failure logs at 40 with the system's text of the error; success logs at
 // 30 when logSuccess.
 bool DeleteDirectoryAtPath(const std::string& path, bool recursive, void* logger, bool logSuccess);
@@ -157,8 +157,8 @@ bool FlushFileBuffers(const std::string& path);
 // gets its mode, so read-only folders are copied. Anything that cannot be
 // copied fails the copy (log at 50), a folder the process may not read
 // included, and so does an entry whose path below the source is longer than
-// kMaxWalkPathBytes (file_walking.h); a folder copy that fails removes what
-// it made.
+// kMaxWalkPathBytes or a tree deeper than the descriptor limit leaves room
+// for (file_walking.h); a folder copy that fails removes what it made.
 bool CopyFileFromSourceToDestination(const std::string& source, const std::string& destination,
                                      bool overwrite, void* logger);
 
@@ -168,8 +168,9 @@ bool CopyFileFromSourceToDestination(const std::string& source, const std::strin
 // without `recursive`; every entry at every depth with it) to `paths`, which
 // is not cleared. Symlinked folders are not descended; a folder below that
 // cannot be read is listed without its contents; the listing stops at an
-// entry whose path below `path` is longer than kMaxWalkPathBytes
-// (file_walking.h), keeping what it listed. Always true.
+// entry whose path below `path` is longer than kMaxWalkPathBytes, or deeper
+// than the descriptor limit leaves room for (file_walking.h), keeping what
+// it listed. Always true.
 bool GetFilePathsAtPath(const std::string& path, std::vector<std::string>& paths, bool recursive,
                         void* logger);
 

@@ -14,12 +14,16 @@ namespace BriselUtils {
 namespace FileUtils {
 
 // An entry's path below the walked folder holds at most this many bytes, as
-// many as a path the system takes: every tree that a path can name is
-// walked. The walk holds a descriptor of every folder on the way down and
-// each entry's path grows with the depth, so without a bound a tree would
-// take memory that grows with the square of its depth. A chain of one-byte
-// names reaches kMaxWalkDepth folders below the walked one; a walk that
-// runs out of descriptors on the way fails as any other.
+// many as a path the system takes. Each entry's path grows with the depth,
+// so without a bound a tree would take memory that grows with the square
+// of its depth. A chain of one-byte names reaches kMaxWalkDepth folders
+// below the walked one.
+// The walk holds a descriptor of every folder on the way down, and a copy
+// one more for each folder it makes: a tree deeper than the process's
+// descriptor limit (RLIMIT_NOFILE) leaves room for fails a copy or a
+// deletion, with about half as many levels for a copy, however few bytes
+// its paths take; a listing stops there and keeps what it listed, as at
+// any other failure of its walk, since its result is always true.
 constexpr size_t kMaxWalkPathBytes = 4096;
 constexpr size_t kMaxWalkDepth = kMaxWalkPathBytes / 2;
 
