@@ -336,7 +336,7 @@ bool copy(const std::string& source, const std::string& destination, bool overwr
   // different folders, and the source's own folder could then lose the
   // source as the old destination.
   OwnedFd to;
-  std::string entry;
+  const char* entry = nullptr;
   const bool folderOpen = openEntryFolder(destination, to, entry);
   // Checked before anything is deleted or made.
   if (copiesOntoItself(source, to.get(), name, destination)) return failed();
@@ -344,7 +344,7 @@ bool copy(const std::string& source, const std::string& destination, bool overwr
   // A folder that cannot be opened is missing or closed to the process: no
   // old destination in it could be looked at, or deleted, by path either.
   if (folderOpen && overwrite && PathExists(source, sourceIsFolder, logger) && !sourceIsFolder &&
-      !deleteEntryAt(to.get(), entry.c_str())) {
+      !deleteEntryAt(to.get(), entry)) {
     LogLine(logger, 50, kComponent, "Unable to delete destination file '%s'.", destination.c_str());
     return false;
   }

@@ -37,21 +37,34 @@ constexpr const char* kDefaultOpener = "xdg-open";
 
 }  // namespace
 
-bool toParentFolder(std::string& path) {
+namespace {
+
+// Where dirName(path) lies in the text: its first bytes, as many as the
+// result tells, or, where it is no leading part of the text (0), `other`.
+size_t parentLength(const std::string& path, const char*& other) {
   const size_t end = path.find_last_not_of('/');
   const size_t slash = end == std::string::npos ? std::string::npos : path.rfind('/', end);
   if (slash != std::string::npos) {
     const size_t parentEnd = path.find_last_not_of('/', slash);
-    if (parentEnd != std::string::npos) {
-      path.resize(parentEnd + 1);
-      return true;
-    }
+    if (parentEnd != std::string::npos) return parentEnd + 1;
   }
   // The parent of "", "a", "/a", "//" ... is "." or "/".
   const bool onlySlashes = end == std::string::npos && !path.empty();
-  const char* parent = slash != std::string::npos || onlySlashes ? "/" : ".";
-  if (path == parent) return false;
-  path = parent;
+  other = slash != std::string::npos || onlySlashes ? "/" : ".";
+  return 0;
+}
+
+}  // namespace
+
+bool toParentFolder(std::string& path) {
+  const char* other = nullptr;
+  const size_t length = parentLength(path, other);
+  if (length > 0) {
+    path.resize(length);
+    return true;
+  }
+  if (path == other) return false;
+  path = other;
   return true;
 }
 
@@ -150,11 +163,24 @@ void OwnedFd::reset(int fd) {
   mFd = fd;
 }
 
-bool openEntryFolder(const std::string& path, OwnedFd& folder, std::string& name) {
+bool openEntryFolder(const std::string& path, OwnedFd& folder, const char*& name) {
   const size_t end = path.find_last_not_of('/');
   const size_t slash = end == std::string::npos ? std::string::npos : path.rfind('/', end);
-  name = slash == std::string::npos ? path : path.substr(slash + 1);
-  folder.reset(openFolderToActIn(dirName(path)));
+  name = path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+  // dirName(path), copied into a buffer of the process's own: no path of
+  // PATH_MAX bytes or more opens.
+  const char* other = nullptr;
+  const size_t length = parentLength(path, other);
+  const char* text = length > 0 ? path.data() : other;
+  const size_t textLength = length > 0 ? length : std::strlen(other);
+  char parent[PATH_MAX];
+  if (textLength >= sizeof parent) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  std::memcpy(parent, text, textLength);
+  parent[textLength] = '\0';
+  folder.reset(openFolderToActInAt(AT_FDCWD, parent, false));
   return folder.valid();
 }
 
@@ -464,14 +490,14 @@ bool DeleteDirectoryAtPath(const std::string& path, bool recursive, void* logger
     // between two steps would have another entry looked at or removed, and
     // true answered for it.
     OwnedFd folder;
-    std::string name;
+    const char* name = nullptr;
     if (!openEntryFolder(path, folder, name)) return failed();
     bool listed = false;
     int listingError = 0;
     if (!recursive) {
       std::vector<std::string> names;
       errno = 0;
-      listed = listFolderAt(folder.get(), name.c_str(), names);
+      listed = listFolderAt(folder.get(), name, names);
       listingError = errno;
       if (!names.empty()) return false;
     }
@@ -481,9 +507,9 @@ bool DeleteDirectoryAtPath(const std::string& path, bool recursive, void* logger
     // the listing saw empty could since have been filled or replaced by a
     // full folder. A removal of nothing is a failure to the callers.
     struct stat st;
-    const bool removed = ::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                         (recursive ? removeTreeAt(folder.get(), name.c_str(), false)
-                                    : removeEntryAt(folder.get(), name.c_str()));
+    const bool removed =
+        ::fstatat(folder.get(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        (recursive ? removeTreeAt(folder.get(), name, false) : removeEntryAt(folder.get(), name));
     if (!removed) {
       if (!recursive && errno == ENOTEMPTY) {
         // Entries came after an empty listing: as if it had seen them.
@@ -502,9 +528,16 @@ bool DeleteDirectoryAtPath(const std::string& path, bool recursive, void* logger
 }
 
 bool DeleteFileAtPath(const std::string& path) {
-  struct stat st;
-  if (path.empty() || ::lstat(path.c_str(), &st) != 0) return true;
-  return std::remove(path.c_str()) == 0;
+  // The look and the removal act in one descriptor of the folder that holds
+  // the entry: by path, a link put in place of a folder on the way between
+  // them would have another entry removed. A folder that cannot be opened
+  // is missing or closed to the process (nothing is there to it), unless
+  // the process is out of descriptors.
+  if (path.empty()) return true;
+  OwnedFd folder;
+  const char* name = nullptr;
+  if (!openEntryFolder(path, folder, name)) return errno != EMFILE && errno != ENFILE;
+  return deleteEntryAt(folder.get(), name);
 }
 
 bool RenamePathToPath(const std::string& from, const std::string& to, void* logger) {

@@ -105,7 +105,8 @@ bool CreateDirectoryAtPath(const std::string& path, bool setPermissions, void* l
 // 30 when logSuccess.
 bool DeleteDirectoryAtPath(const std::string& path, bool recursive, void* logger, bool logSuccess);
 
-// True when nothing exists at path or remove() succeeds.
+// True when nothing exists at path or remove() succeeds. The look and the
+// removal act in the folder that holds the entry, opened once.
 bool DeleteFileAtPath(const std::string& path);
 
 // rename(from, to); on failure logs at 50 with errno and its text, false.

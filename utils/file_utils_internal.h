@@ -110,9 +110,10 @@ class OwnedFd {
 // it) to act on that entry through, and the entry's name in it: the last
 // component as the path ends, trailing separators kept, so that a call on
 // the name resolves what one on the whole path would (a link at its end
-// followed only before a separator, a file refused there). False, errno
-// set, when the folder cannot be opened.
-bool openEntryFolder(const std::string& path, OwnedFd& folder, std::string& name);
+// followed only before a separator, a file refused there); `name` points
+// into `path`. Allocates nothing. False, errno set, when the folder cannot
+// be opened.
+bool openEntryFolder(const std::string& path, OwnedFd& folder, const char*& name);
 
 // DeleteFileAtPath of the entry `name` of the folder open as `folder`: true
 // when nothing is there, else when it is removed (a folder only when empty).

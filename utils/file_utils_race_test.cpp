@@ -101,6 +101,7 @@ TEST_F(FileUtilsTest, RemovalsTakeOnlyTheEntryInTheFolderFirstFound) {
        [&] { return DeleteDirectoryAtPath(path, false, mLog.asArg(), true); },
        {"victim/"},
        {"Successfully deleted directory from path: " + path + ". Recursive: 0"}},
+      {"a file", [&] { return DeleteFileAtPath(path); }, {"victim"}, {}},
   };
   for (const Case& c : cases) {
     for (const char* folder : {"shared/x/", "other/"}) {
