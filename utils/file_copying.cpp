@@ -80,17 +80,18 @@ bool liesIn(int folder, const struct stat& source) {
   return false;
 }
 
-// A copy to the entry `name` of the destination folder open as `to` (-1:
-// that folder is missing, and `destination` tells where it would be) that
-// would change nothing or never end: onto the source's own entry, onto the
-// entry that a link given as source leads to (deleting it first would
-// leave the copy a link to nothing), or a folder into itself. Another name
-// of the same file (a hard link, a link to it) is not the source:
-// replacing that name leaves the source as it is.
-bool copiesOntoItself(const std::string& source, int to, const std::string& name,
-                      const std::string& destination) {
+// A copy of `source`, the entry `entry` of the folder open as `folder`, to
+// the entry `name` of the destination folder open as `to` (-1: that folder
+// is missing, and `destination` tells where it would be) that would change
+// nothing or never end: onto the source's own entry, onto the entry that a
+// link given as source leads to (deleting it first would leave the copy a
+// link to nothing), or a folder into itself. Another name of the same file
+// (a hard link, a link to it) is not the source: replacing that name leaves
+// the source as it is.
+bool copiesOntoItself(const std::string& source, int folder, const char* entry, int to,
+                      const std::string& name, const std::string& destination) {
   struct stat from;
-  if (lstat(source.c_str(), &from) != 0) return false;
+  if (fstatat(folder, entry, &from, AT_SYMLINK_NOFOLLOW) != 0) return false;
   // A link is copied as a link, also one to a folder: a copy of it inside
   // that folder copies nothing into itself.
   const bool isFolder = S_ISDIR(from.st_mode);
@@ -98,17 +99,21 @@ bool copiesOntoItself(const std::string& source, int to, const std::string& name
     // Nothing can be the source's entry; a folder copy can still go below
     // the source, into folders yet to be made.
     if (!isFolder) return false;
-    const std::string folder = resolvedPath(source);
+    const std::string top = resolvedPath(source);
     const std::string target = resolvedPath(destination);
-    return target == folder ||
-           (target.size() > folder.size() && target.compare(0, folder.size(), folder) == 0 &&
-            (folder == "/" || target[folder.size()] == '/'));
+    return target == top ||
+           (target.size() > top.size() && target.compare(0, top.size(), top) == 0 &&
+            (top == "/" || target[top.size()] == '/'));
   }
-  struct stat folder;
-  if (fstat(to, &folder) != 0) return false;
-  if (isEntry(source, folder, name)) return true;
+  struct stat into;
+  struct stat sourceFolder;
+  if (fstat(to, &into) != 0) return false;
+  if (baseName(source) == name && fstat(folder, &sourceFolder) == 0 &&
+      sameItem(sourceFolder, into)) {
+    return true;
+  }
   std::string linked;
-  if (S_ISLNK(from.st_mode) && realPath(source, linked) && isEntry(linked, folder, name)) {
+  if (S_ISLNK(from.st_mode) && realPath(source, linked) && isEntry(linked, into, name)) {
     return true;
   }
   return isFolder && liesIn(to, from);
@@ -239,12 +244,13 @@ bool finishFolder(std::vector<MadeFolder>& folders, int walked) {
   return ok;
 }
 
-// Copies the folder at `path` with everything below it to the new folder
-// `name` of `to`. Each destination folder is made and opened by the copy
-// itself, so an item below lands in it even when a link has since been put
-// in its place by path. A copy that fails removes the folder it made.
-bool copyFolder(const std::string& path, int to, const char* name) {
-  const OwnedFd source(open(path.c_str(), kFolderFlags));
+// Copies the folder `from` of the folder open as `folder` with everything
+// below it to the new folder `name` of `to`. Each destination folder is
+// made and opened by the copy itself, so an item below lands in it even
+// when a link has since been put in its place by path. A copy that fails
+// removes the folder it made.
+bool copyFolder(int folder, const char* from, int to, const char* name) {
+  const OwnedFd source(openat(folder, from, kFolderFlags));
   struct stat status;
   if (!source.valid() || fstat(source.get(), &status) != 0) return false;
   std::vector<MadeFolder> folders;
@@ -297,15 +303,17 @@ bool copyFolder(const std::string& path, int to, const char* name) {
   return ok;
 }
 
-// Copies one item (a folder with everything below it) to the entry `name`,
-// which does not exist, of the destination folder open as `to`; links are
-// copied as links, never followed. Everything is made relative to `to`.
-bool copyItem(const std::string& source, int to, const std::string& name) {
+// Copies the item `from` of the source folder open as `folder` (a folder
+// with everything below it) to the entry `name`, which does not exist, of
+// the destination folder open as `to`; links are copied as links, never
+// followed. Everything is read relative to `folder` and made relative to
+// `to`.
+bool copyItem(int folder, const char* from, int to, const std::string& name) {
   struct stat status;
-  if (lstat(source.c_str(), &status) != 0) return false;
-  if (S_ISLNK(status.st_mode)) return copyLink(AT_FDCWD, source.c_str(), to, name.c_str());
-  if (S_ISREG(status.st_mode)) return copyFileAt(AT_FDCWD, source.c_str(), to, name.c_str());
-  return S_ISDIR(status.st_mode) && copyFolder(source, to, name.c_str());
+  if (fstatat(folder, from, &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISLNK(status.st_mode)) return copyLink(folder, from, to, name.c_str());
+  if (S_ISREG(status.st_mode)) return copyFileAt(folder, from, to, name.c_str());
+  return S_ISDIR(status.st_mode) && copyFolder(folder, from, to, name.c_str());
 }
 
 // The destination's folder, which could not be opened, made and open: the
@@ -330,21 +338,27 @@ bool copy(const std::string& source, const std::string& destination, bool overwr
   };
   if (destination.empty()) return failed();
   const std::string name = baseName(destination);
-  // An existing destination folder is opened once, and the check, the
-  // deletion of the old destination and the copy all act in it: by path, a
-  // link put in its place between two of them would have them act in
-  // different folders, and the source's own folder could then lose the
-  // source as the old destination.
+  // The folder of each side is opened once, where it exists, and the
+  // checks, the deletion of the old destination and the copy all act in
+  // it: by path, a link put in its place between two of them would have
+  // them act in different folders, and the source's own folder could then
+  // lose the source as the old destination, or another file be copied.
+  OwnedFd from;
+  const char* sourceEntry = nullptr;
+  openEntryFolder(source, from, sourceEntry);
   OwnedFd to;
   const char* entry = nullptr;
   const bool folderOpen = openEntryFolder(destination, to, entry);
   // Checked before anything is deleted or made.
-  if (copiesOntoItself(source, to.get(), name, destination)) return failed();
-  bool sourceIsFolder = false;
+  if (copiesOntoItself(source, from.get(), sourceEntry, to.get(), name, destination)) {
+    return failed();
+  }
+  struct stat sourceStatus;
+  const bool sourceIsNoFolder =
+      fstatat(from.get(), sourceEntry, &sourceStatus, 0) == 0 && !S_ISDIR(sourceStatus.st_mode);
   // A folder that cannot be opened is missing or closed to the process: no
   // old destination in it could be looked at, or deleted, by path either.
-  if (folderOpen && overwrite && PathExists(source, sourceIsFolder, logger) && !sourceIsFolder &&
-      !deleteEntryAt(to.get(), entry)) {
+  if (folderOpen && overwrite && sourceIsNoFolder && !deleteEntryAt(to.get(), entry)) {
     LogLine(logger, 50, kComponent, "Unable to delete destination file '%s'.", destination.c_str());
     return false;
   }
@@ -352,8 +366,9 @@ bool copy(const std::string& source, const std::string& destination, bool overwr
   struct stat st;
   // A folder copy into an existing folder would merge silently; the copy must
   // fail instead, as it does for a file.
-  if (!to.valid() || fstatat(to.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
-      !copyItem(source, to.get(), name)) {
+  if (!from.valid() || !to.valid() ||
+      fstatat(to.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
+      !copyItem(from.get(), sourceEntry, to.get(), name)) {
     return failed();
   }
   return true;

@@ -26,28 +26,36 @@ namespace fs = std::filesystem;
 TEST_F(FileUtilsTest, CopyNeverFollowsALinkPutInPlaceOfWhatItCopies) {
   struct Case {
     const char* label;
-    std::string source;  // what is copied, below the root
-    std::string copied;  // where the victim lands in the copy
+    std::string source;       // what is copied, below the root
+    std::string destination;  // below the root
+    std::string copied;       // where the victim lands in the copy
     std::function<void()> change;
     bool copies;  // what the walk looked at reaches the copy
   };
   const std::vector<Case> cases = {
-      {"the file copied by name", "lone/victim", "out/victim",
+      {"the file copied by name", "lone/victim", "out/victim", "out/victim",
        [this] {
          fs::remove(at("lone/victim"));
          fs::create_symlink(at("secret/victim"), at("lone/victim"));
        },
        false},
-      {"a file of the folder copied", "tree", "out/victim",
+      {"a file of the folder copied", "tree", "out", "out/victim",
        [this] {
          fs::remove(at("tree/victim"));
          fs::create_symlink(at("secret/victim"), at("tree/victim"));
        },
        false},
-      {"the folder on the way to a file of the copied folder", "deep", "out/sub/victim",
+      {"the folder on the way to a file of the copied folder", "deep", "out", "out/sub/victim",
        [this] {
          fs::rename(at("deep/sub"), at("moved"));
          fs::create_symlink(at("secret"), at("deep/sub"));
+       },
+       true},
+      {"the folder on the way to the file copied by name", "way/sub/victim", "out/victim",
+       "out/victim",
+       [this] {
+         fs::rename(at("way/sub"), at("moved"));
+         fs::create_directory_symlink(at("secret"), at("way/sub"));
        },
        true},
   };
@@ -58,9 +66,10 @@ TEST_F(FileUtilsTest, CopyNeverFollowsALinkPutInPlaceOfWhatItCopies) {
     write("lone/victim", "public");
     write("tree/victim", "public");
     write("deep/sub/victim", "public");
+    write("way/sub/victim", "public");
     gBeforeVictimOpens = c.change;
-    const std::string destination = c.source == "lone/victim" ? at("out/victim") : at("out");
-    const bool copied = CopyFileFromSourceToDestination(at(c.source), destination, false, nullptr);
+    const bool copied =
+        CopyFileFromSourceToDestination(at(c.source), at(c.destination), false, nullptr);
     EXPECT_FALSE(gBeforeVictimOpens) << c.label << ": the victim was never opened";
     EXPECT_NE(read(c.copied), "SECRET") << c.label;
     EXPECT_EQ(copied, c.copies) << c.label;
@@ -68,6 +77,7 @@ TEST_F(FileUtilsTest, CopyNeverFollowsALinkPutInPlaceOfWhatItCopies) {
       EXPECT_EQ(read(c.copied), "public") << c.label;
     }
     fs::remove_all(at("deep"));
+    fs::remove_all(at("way"));
     fs::remove_all(at("tree"));
     fs::remove_all(at("lone"));
   }

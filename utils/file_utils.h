@@ -149,9 +149,10 @@ bool FlushFileBuffers(const std::string& path);
 // it) is replaced like any destination.
 // Modes are kept (a folder's as the umask leaves it), but a set-user-ID
 // (set-group-ID) bit only where the copy's owner (group) is the source's.
-// An existing destination folder is opened once, and the checks above, the
-// deletion of the old destination and the copy all act in it, whatever is
-// put in its place by path meanwhile. Every item is made relative to the
+// The folder that holds the source and an existing destination folder are
+// each opened once, and the checks above, the deletion of the old
+// destination and the copy all act in them, whatever is put in their place
+// by path meanwhile. Every item is made relative to the
 // destination folder the copy made and opened itself (the destination's
 // parent folders too, where it made them), never through a link put in its
 // place. Each folder is filled before it
