@@ -211,6 +211,9 @@ namespace {
 // through it, as that folder's own entry: by path, a link put in its place
 // by whoever may write the folder would have another file's bytes read and
 // written back into the folder for all to read, or that file rewritten.
+// False when the parent opened holds no such folder: by path, a link put in
+// place of the parent after the folder was found would have the list of
+// whatever folder it leads to changed.
 bool hiddenListEntry(const std::string& path, OwnedFd& parent, std::string& name) {
   std::string standard = standardizedPath(path);
   name = baseName(standard);
@@ -219,7 +222,9 @@ bool hiddenListEntry(const std::string& path, OwnedFd& parent, std::string& name
     return false;
   }
   parent.reset(openFolderToActIn(dirName(standard)));
-  return parent.valid();
+  struct stat status;
+  return parent.valid() && ::fstatat(parent.get(), name.c_str(), &status, 0) == 0 &&
+         S_ISDIR(status.st_mode);
 }
 
 // Calls `visit(line)` for each line of the list (the text between line

@@ -118,7 +118,8 @@ bool SetMode(const std::string& path, int mode);
 // Marks a folder hidden in desktop file browsers without renaming it: its name
 // is added to the parent folder's ".hidden" list (the GNOME/KDE convention).
 // The list is that folder's own entry: a symbolic link in its place is left
-// as it is, never followed. False (log at 40) when path is not an existing
+// as it is, never followed. It is changed only in a parent, opened once, that
+// holds the folder. False (log at 40) when path is not an existing
 // folder; true otherwise, even when the list cannot be read or written.
 bool HideDirectoryAtPath(const std::string& path, void* logger);
 

@@ -161,6 +161,37 @@ TEST_F(FileUtilsTest, DeleteDirectoryAtPathWithoutRecursionNeverEmptiesAFolderPu
   }
 }
 
+// The hidden list changed is the one beside the folder named: a link put in
+// place of the folder that holds it, just before that is opened, leading to
+// a folder without such an entry, leaves that folder's list as it is.
+TEST_F(FileUtilsTest, HideAndUnhideChangeOnlyTheListBesideTheFolder) {
+  struct Case {
+    const char* label;
+    bool (*change)(const std::string&, void*);
+    std::string list;  // of the folder the link leads to
+  };
+  const std::vector<Case> cases = {
+      {"hide", HideDirectoryAtPath, "keep\n"},
+      {"unhide", UnHideDirectoryAtPath, "keep\nsecret\n"},
+  };
+  for (const Case& c : cases) {
+    makeFolder("shared/victim/secret");
+    write("other/.hidden", c.list);
+    gBeforeVictimOpens = [this] {
+      fs::rename(at("shared/victim"), at("moved"));
+      fs::create_directory_symlink(at("other"), at("shared/victim"));
+    };
+    mLog.clear();
+    EXPECT_TRUE(c.change(at("shared/victim/secret"), mLog.asArg())) << c.label;
+    EXPECT_FALSE(gBeforeVictimOpens) << c.label << ": the folder was never opened";
+    EXPECT_EQ(read("other/.hidden"), c.list) << c.label;
+    EXPECT_TRUE(mLog.lines().empty()) << c.label;
+    fs::remove_all(at("shared"));
+    fs::remove_all(at("moved"));
+    fs::remove_all(at("other"));
+  }
+}
+
 // A listing that breaks off has not seen what the folder holds: the folder
 // is not taken for an empty one.
 TEST_F(FileUtilsTest, IsDirectoryEmptyIsFalseWhenItsListingBreaksOff) {
