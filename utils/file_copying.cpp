@@ -217,12 +217,16 @@ bool makeFolder(int to, const char* name, const struct stat& source,
                 std::vector<MadeFolder>& folders, bool& made) {
   made = mkdirat(to, name, (source.st_mode & 01777) | S_IRWXU) == 0;
   if (!made) return false;
-  OwnedFd fd(openat(to, name, kFolderFlags));
+  // The umask may have left the owner leave to write and search the
+  // folder, not to read it: then it is held for its path alone until it
+  // is made readable, and opened for reading through that descriptor.
+  OwnedFd fd(openFolderToActInAt(to, name, true));
   struct stat status;
   if (!fd.valid() || fstat(fd.get(), &status) != 0) return false;
-  if ((status.st_mode & S_IRWXU) != S_IRWXU &&
-      fchmod(fd.get(), (status.st_mode & 07777) | S_IRWXU) != 0) {
-    return false;
+  if ((status.st_mode & S_IRWXU) != S_IRWXU) {
+    if (!setFolderMode(fd.get(), (status.st_mode & 07777) | S_IRWXU)) return false;
+    fd.reset(openat(fd.get(), ".", kFolderFlags));
+    if (!fd.valid()) return false;
   }
   folders.push_back({std::move(fd), status});
   return true;

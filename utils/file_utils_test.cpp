@@ -249,7 +249,7 @@ TEST_F(FileUtilsTest, CreateDirectoryAtPathWithPermissionsIgnoresTheUmask) {
 
 // A umask that takes the owner's read bit makes each new folder one that
 // the process may write and search but not read: it is made all the same,
-// and given its mode with permissions.
+// and given its mode with permissions; a copy fills it.
 TEST_F(FileUtilsTest, FoldersAreMadeUnderAUmaskThatTakesTheOwnersReadBit) {
   struct Case {
     const char* label;
@@ -266,7 +266,12 @@ TEST_F(FileUtilsTest, FoldersAreMadeUnderAUmaskThatTakesTheOwnersReadBit) {
        [this] { return CreateDirectoryAtPath(at("given/inner"), true, nullptr); },
        {"given", "given/inner"},
        0775},
+      {"a copied tree",
+       [this] { return CopyFileFromSourceToDestination(at("tree"), at("copy"), false, nullptr); },
+       {"copy", "copy/sub"},
+       0300},
   };
+  write("tree/sub/file", "bytes");
   handToOtherUser();
   const std::string result = asOrdinaryUser([&cases] {
     const ScopedUmask mask(0477);
