@@ -34,9 +34,10 @@ namespace BriselUtils {
 // Elements nest at most this deep, the root element counting one: the XML
 // parser refuses an element inside more open elements than this less one.
 constexpr int kMaxXmlDepth = 257;
-// One text (a run of text and CDATA between two pieces of markup, after its
-// references are replaced), comment or processing instruction holds at most
-// this many bytes.
+// One text (the characters between two pieces of markup, references
+// replaced; CDATA sections next to one another count as one, a text beside a
+// section as two), comment or processing instruction holds at most this many
+// bytes.
 constexpr size_t kMaxXmlTextBytes = 10000000;
 // A name (of an element, attribute or prefix) holds at most this many bytes.
 constexpr size_t kMaxXmlNameBytes = 50000;
@@ -148,14 +149,17 @@ class XMLParser {
   // a building operation given either that XML cannot hold refuses it and
   // changes nothing, so that what the parser writes always parses again. For
   // the same reason the building operations refuse, changing nothing, past
-  // the bounds that the parse refuses (above): a text of more than
-  // kMaxXmlTextBytes, an element that would lie deeper than kMaxXmlDepth (a
-  // moved subtree counts all its levels), an attribute more than
-  // kMaxXmlAttributesPerElement, and a start tag longer than
-  // kMaxXmlStartTagBytes once written. The parse does not widen its bounds
-  // to what could be built. An
-  // element without a namespace that an operation places below one in a
-  // default namespace undeclares it (xmlns=""), so that it stays without.
+  // the bounds that the parse refuses (above):
+  // - a text of more than kMaxXmlTextBytes, counted with the texts it would
+  //   lie next to (deleting or moving the node between two texts, moving a
+  //   text after one, setting the value of a text beside others);
+  // - an element that would lie deeper than kMaxXmlDepth (a moved subtree
+  //   counts all its levels);
+  // - an attribute more than kMaxXmlAttributesPerElement;
+  // - a start tag longer than kMaxXmlStartTagBytes once written.
+  // The parse does not widen its bounds to what could be built. An element
+  // without a namespace that an operation places below one in a default
+  // namespace undeclares it (xmlns=""), so that it stays without.
 
   // out = a new, unattached element `name` holding the text `value`; it lives
   // until this parser dies unless moved into another document. False, out
@@ -175,7 +179,8 @@ class XMLParser {
                             void*& out);
   // Detaches `node` from wherever it is (any parser's document) and appends it
   // as the last child of the element `parent`. False, nothing moved, when
-  // either is null, parent is not an element or lies inside node.
+  // either is null, parent is not an element or lies inside node, and past
+  // the building bounds.
   bool addChildToNode(void* node, void* parent);
   // Sets the attribute name = value on the element `node`; an attribute of
   // that name gets the new value, and handles to its old text stay valid.
@@ -196,7 +201,8 @@ class XMLParser {
   // is not a name.
   bool setValueForXQuery(const std::string& query, const std::string& value);
   // Detaches the node from its parent; the node stays alive, unattached, while
-  // the parser of its document lives.
+  // the parser of its document lives. False, nothing changed, when the texts
+  // on either side would join into one longer than kMaxXmlTextBytes.
   bool deleteNode(void* node);
 
  private:
@@ -216,6 +222,9 @@ class XMLParser {
   // Moves `node` (already unlinked) under `parent`, adopting it into the
   // parent's document.
   static void attach(_xmlNode* node, _xmlNode* parent);
+  // False when taking `node` out of its place would join the texts on either
+  // side into one longer than the parse takes.
+  static bool leavingKeepsRunsInBounds(_xmlNode* node);
   // Detaches `node` into the holding document of the parser owning its
   // document.
   static bool detachToOwner(_xmlNode* node);

@@ -5,6 +5,7 @@
 #include <libxml/valid.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -105,6 +106,43 @@ xmlAttrPtr plainAttribute(xmlNodePtr element, const std::string& name) {
 }
 
 bool fitsInOneText(const std::string& value) { return value.size() <= kMaxXmlTextBytes; }
+
+size_t contentBytes(xmlNodePtr node) {
+  return node->content != nullptr ? std::strlen(reinterpret_cast<const char*>(node->content)) : 0;
+}
+
+// Bytes of the siblings of kind `type` that follow one another from `from`
+// on, walking forward or back and leaving `skip` out; the walk ends once past
+// the bound.
+size_t runBytes(xmlNodePtr from, xmlElementType type, bool forward, xmlNodePtr skip) {
+  size_t bytes = 0;
+  for (xmlNodePtr at = from; at != nullptr && bytes <= kMaxXmlTextBytes;
+       at = forward ? at->next : at->prev) {
+    if (at == skip) continue;
+    if (at->type != type) break;
+    bytes += contentBytes(at);
+  }
+  return bytes;
+}
+
+// Text nodes written next to one another are read back as one text, and
+// CDATA sections next to one another as one section (a text beside a section
+// stays apart): true when the run of kind `type` that `middle` bytes make
+// with the runs ending at `before` and starting at `after` (`skip` left out)
+// is one the parse takes.
+bool joinedRunFits(xmlNodePtr before, size_t middle, xmlNodePtr after, xmlElementType type,
+                   xmlNodePtr skip) {
+  return runBytes(before, type, false, skip) + middle + runBytes(after, type, true, skip) <=
+         kMaxXmlTextBytes;
+}
+
+// Appending `node` after the last child of `parent` (`node` taken out of its
+// place first, which may be among those children).
+bool arrivingKeepsRunsInBounds(xmlNodePtr node, xmlNodePtr parent) {
+  if (!isText(node)) return true;
+  xmlNodePtr last = parent->last == node ? node->prev : parent->last;
+  return joinedRunFits(last, contentBytes(node), nullptr, node->type, node);
+}
 
 // Elements from the root element down to `node`, both counted.
 int depthOf(xmlNodePtr node) {
@@ -272,6 +310,20 @@ void XMLParser::attach(xmlNodePtr node, xmlNodePtr parent) {
   keepOutOfDefaultNamespace(node);
 }
 
+bool XMLParser::leavingKeepsRunsInBounds(xmlNodePtr node) {
+  xmlNodePtr before = node->prev;
+  xmlNodePtr after = node->next;
+  if (before == nullptr || after == nullptr || !isText(before) || after->type != before->type)
+    return true;
+  // What a parser holds is never written together.
+  xmlNodePtr parent = node->parent;
+  const auto* owner = static_cast<const XMLParser*>(node->doc->_private);
+  if (owner != nullptr && owner->holdingDocument == node->doc && parent != nullptr &&
+      parent->parent == reinterpret_cast<xmlNodePtr>(node->doc))
+    return true;
+  return joinedRunFits(before, 0, after, before->type, nullptr);
+}
+
 bool XMLParser::detachToOwner(xmlNodePtr node) {
   if (node->doc == nullptr || node->doc->_private == nullptr) return false;
   auto* owner = static_cast<XMLParser*>(node->doc->_private);
@@ -390,6 +442,7 @@ bool XMLParser::addChildToNode(void* node, void* parent) {
   }
   const int room = kMaxXmlDepth - depthOf(target);
   if (heightOf(child, room) > room) return false;
+  if (!leavingKeepsRunsInBounds(child) || !arrivingKeepsRunsInBounds(child, target)) return false;
   unlinkNode(child);
   attach(child, target);
   return true;
@@ -444,6 +497,7 @@ bool XMLParser::setValueForXQuery(const std::string& query, const std::string& v
     return false;
   }
   if (!nodeCanHold(node, value) ||
+      (isText(node) && !joinedRunFits(node->prev, value.size(), node->next, node->type, nullptr)) ||
       (node->type == XML_ATTRIBUTE_NODE && node->parent != nullptr &&
        writtenStartTagBytes(node->parent, qualifiedName(node), value) > kMaxXmlStartTagBytes)) {
     LogLine(logger, kLevelError, kComponent, "setValueForXQuery...invalid arguments");
@@ -472,7 +526,7 @@ bool XMLParser::deleteNode(void* node) {
     return false;
   }
   auto* n = static_cast<xmlNodePtr>(node);
-  if (!isMovable(n)) return false;
+  if (!isMovable(n) || !leavingKeepsRunsInBounds(n)) return false;
   return detachToOwner(n);
 }
 

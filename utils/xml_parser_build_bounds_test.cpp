@@ -127,4 +127,85 @@ TEST(XMLParserBuildBounds, BuildingStopsAtTheBoundsOfTheParse) {
   }
 }
 
+// The texts written next to one another are read back as one text (CDATA
+// sections as one section): an operation that would leave a run longer than
+// the parse takes refuses and changes nothing; up to the bound it goes on.
+TEST(XMLParserBuildBounds, BuildingNeverJoinsTextsPastTheBound) {
+  using BriselUtils::kMaxXmlTextBytes;
+  const std::string big(kMaxXmlTextBytes / 2 + 1, 'a');
+  const std::string half(kMaxXmlTextBytes / 2, 'b');
+  const auto cdata = [](const std::string& text) { return "<![CDATA[" + text + "]]>"; };
+  const auto move = [](const char* node, const char* parent) {
+    return [=](XMLParser& p) {
+      return p.addChildToNode(p.getNodeForXQuery(node), p.getNodeForXQuery(parent));
+    };
+  };
+  const auto remove = [](const char* node) {
+    return [=](XMLParser& p) { return p.deleteNode(p.getNodeForXQuery(node)); };
+  };
+  const auto moveFromAnother = [](const std::string& xml) {
+    return [=](XMLParser& p) {
+      XMLParser other;
+      void* root = nullptr;
+      return other.initWithXMLString(xml) && p.getRootNode(root) &&
+             p.addChildToNode(other.getNodeForXQuery("/t/text()"), root);
+    };
+  };
+  const auto setFirstText = [](size_t bytes) {
+    return
+        [=](XMLParser& p) { return p.setValueForXQuery("/r/text()[1]", std::string(bytes, 'v')); };
+  };
+  struct Case {
+    const char* label;
+    std::string xml;
+    std::function<bool(XMLParser&)> build;
+    bool built;
+    // Run before the document is taken as it was: a parse never leaves two
+    // texts side by side, deleting the element between them does.
+    const char* deletedFirst = nullptr;
+  };
+  const std::vector<Case> cases = {
+      {"deleting the element between two texts", "<r>" + big + "<x/>" + half + "</r>",
+       remove("/r/x"), false},
+      {"deleting the element between two texts at the bound", "<r>" + half + "<x/>" + half + "</r>",
+       remove("/r/x"), true},
+      {"moving the element between two texts away", "<r>" + big + "<x/>" + half + "<y/></r>",
+       move("/r/x", "/r/y"), false},
+      {"moving the element between two texts to their end", "<r>" + half + "<x/>" + half + "</r>",
+       move("/r/x", "/r"), true},
+      {"moving a text after a text", "<r><y>" + big + "</y><z>" + half + "</z></r>",
+       move("/r/z/text()", "/r/y"), false},
+      {"moving a text after a text at the bound", "<r><y>" + half + "</y><z>" + half + "</z></r>",
+       move("/r/z/text()", "/r/y"), true},
+      {"moving a text to the end of its own parent", "<r>" + big + "<x/>" + half + "</r>",
+       move("/r/text()[1]", "/r"), false},
+      {"moving a text of another parser after a text", "<r>" + big + "</r>",
+       moveFromAnother("<t>" + half + "</t>"), false},
+      {"setting a text beside another", "<r>a<x/>b</r>", setFirstText(kMaxXmlTextBytes), false,
+       "/r/x"},
+      {"setting a text beside another at the bound", "<r>a<x/>b</r>",
+       setFirstText(kMaxXmlTextBytes - 1), true, "/r/x"},
+      {"deleting the element between two CDATA sections",
+       "<r>" + cdata(big) + "<x/>" + cdata(half) + "</r>", remove("/r/x"), false},
+      {"deleting the element between a text and a CDATA section",
+       "<r>" + big + "<x/>" + cdata(big) + "</r>", remove("/r/x"), true},
+  };
+  for (const Case& c : cases) {
+    XMLParser parser;
+    ASSERT_TRUE(parser.initWithXMLString(c.xml)) << c.label;
+    if (c.deletedFirst != nullptr) {
+      ASSERT_TRUE(parser.deleteNode(parser.getNodeForXQuery(c.deletedFirst))) << c.label;
+    }
+    std::string before;
+    ASSERT_TRUE(parser.getXMLString(before)) << c.label;
+    EXPECT_EQ(c.build(parser), c.built) << c.label;
+    EXPECT_TRUE(parsesAgain(parser)) << c.label;
+    std::string after;
+    ASSERT_TRUE(parser.getXMLString(after)) << c.label;
+    if (!c.built) {
+      EXPECT_TRUE(after == before) << c.label << ": the refusal changed the document";
+    }
+  }
+}
+
 }  // namespace
