@@ -156,7 +156,12 @@ class XMLParser {
   // - an element that would lie deeper than kMaxXmlDepth (a moved subtree
   //   counts all its levels);
   // - an attribute more than kMaxXmlAttributesPerElement;
-  // - a start tag longer than kMaxXmlStartTagBytes once written.
+  // - a start tag longer than kMaxXmlStartTagBytes once written;
+  // - an element in the scope of more than kMaxXmlNamespacesInScope
+  //   namespace declarations, counting what the operation itself declares:
+  //   the xmlns="" that keeps an element out of a default namespace (see
+  //   below), and what a moved subtree's namespaces need declared in their
+  //   new place.
   // The parse does not widen its bounds to what could be built. An element
   // without a namespace that an operation places below one in a default
   // namespace undeclares it (xmlns=""), so that it stays without.

@@ -11,6 +11,7 @@
 
 #include "utils/file_utils.h"
 #include "utils/logging.h"
+#include "utils/xml_namespace_scope.h"
 #include "utils/xml_parser.h"
 #include "utils/xml_parser_internal.h"
 #include "utils/xml_text.h"
@@ -73,16 +74,21 @@ bool declaresDefaultNamespace(xmlNodePtr element) {
   return false;
 }
 
+// True when the element `parent` lies in a default namespace.
+bool inDefaultNamespace(xmlNodePtr parent) {
+  xmlNsPtr outer = xmlSearchNs(parent->doc, parent, nullptr);
+  return outer != nullptr && outer->href != nullptr && outer->href[0] != '\0';
+}
+
 // An element without a namespace just placed below one that lies in a default
 // namespace would fall into it when the written text is parsed again, and no
 // longer answer to its name: each such element of the placed subtree gets
 // xmlns="". A subtree that declares its own default is left as it is.
 void keepOutOfDefaultNamespace(xmlNodePtr node) {
   xmlNodePtr parent = node->parent;
-  if (node->type != XML_ELEMENT_NODE || parent == nullptr || parent->type != XML_ELEMENT_NODE)
+  if (node->type != XML_ELEMENT_NODE || parent == nullptr || parent->type != XML_ELEMENT_NODE ||
+      !inDefaultNamespace(parent))
     return;
-  xmlNsPtr outer = xmlSearchNs(parent->doc, parent, nullptr);
-  if (outer == nullptr || outer->href == nullptr || outer->href[0] == '\0') return;
   std::vector<xmlNodePtr> pending = {node};
   while (!pending.empty()) {
     xmlNodePtr element = pending.back();
@@ -142,6 +148,14 @@ bool arrivingKeepsRunsInBounds(xmlNodePtr node, xmlNodePtr parent) {
   if (!isText(node)) return true;
   xmlNodePtr last = parent->last == node ? node->prev : parent->last;
   return joinedRunFits(last, contentBytes(node), nullptr, node->type, node);
+}
+
+// Declarations in scope on a new element placed under the element `parent`,
+// or on any element of a placed subtree that neither declares nor uses a
+// namespace: it is placed as it is, but for the undeclaration its top
+// element gets below a default namespace.
+int declarationsOfPlainChild(xmlNodePtr parent) {
+  return declarationsInScope(parent) + (inDefaultNamespace(parent) ? 1 : 0);
 }
 
 // Elements from the root element down to `node`, both counted.
@@ -399,7 +413,9 @@ bool XMLParser::addChildToNode(const std::string& name, const std::string& value
   // Made in the parent's own document, the element needs no holding place
   // and no adoption; it has no namespace, as adoption would have left it.
   xmlNodePtr element =
-      depthOf(target) < kMaxXmlDepth ? newElement(target->doc, name, value) : nullptr;
+      depthOf(target) < kMaxXmlDepth && declarationsOfPlainChild(target) <= kMaxXmlNamespacesInScope
+          ? newElement(target->doc, name, value)
+          : nullptr;
   if (element == nullptr) {
     LogLine(logger, kLevelFailure, kComponent,
             "Error in createNodeWithNameAndValue, XML Not initialized.");
@@ -443,6 +459,11 @@ bool XMLParser::addChildToNode(void* node, void* parent) {
   const int room = kMaxXmlDepth - depthOf(target);
   if (heightOf(child, room) > room) return false;
   if (!leavingKeepsRunsInBounds(child) || !arrivingKeepsRunsInBounds(child, target)) return false;
+  if (child->type == XML_ELEMENT_NODE) {
+    const int declared = usesNamespaces(child) ? declarationsOncePlaced(child, target, &attach)
+                                               : declarationsOfPlainChild(target);
+    if (declared < 0 || declared > kMaxXmlNamespacesInScope) return false;
+  }
   unlinkNode(child);
   attach(child, target);
   return true;

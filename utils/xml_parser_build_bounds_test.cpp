@@ -208,4 +208,113 @@ TEST(XMLParserBuildBounds, BuildingNeverJoinsTextsPastTheBound) {
   }
 }
 
+// Namespace declarations in scope, as the parse counts them, include what
+// the building operation itself declares: the xmlns="" of an element kept
+// out of a default namespace, and what a moved subtree's namespaces need in
+// their new place (re-declared by adoption across parsers, or reconciled
+// within one). The count is exact: a move whose namespaces its new place
+// already declares goes on.
+TEST(XMLParserBuildBounds, BuildingKeepsNamespacesInScopeWithinTheBound) {
+  using BriselUtils::kMaxXmlNamespacesInScope;
+  // ` xmlns:p0="urn:u0" xmlns:p1="urn:u1" ...`, and attributes in them.
+  const auto declare = [](const char* prefix, int count, const char* uri) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+      out += std::string(" xmlns:") + prefix + std::to_string(i) + "=\"urn:" + uri +
+             std::to_string(i) + "\"";
+    }
+    return out;
+  };
+  const auto use = [](const char* prefix, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i)
+      out += std::string(" ") + prefix + std::to_string(i) + ":a=\"\"";
+    return out;
+  };
+  const int all = kMaxXmlNamespacesInScope;
+  const auto addChild = [](XMLParser& p, XMLParser&) {
+    void* root = nullptr;
+    return p.getRootNode(root) && p.addChildToNode("a", "v", root);
+  };
+  const auto move = [](const char* node, const char* parent) {
+    return [=](XMLParser& p, XMLParser&) {
+      return p.addChildToNode(p.getNodeForXQuery(node), p.getNodeForXQuery(parent));
+    };
+  };
+  const auto moveFromOther = [](const char* node) {
+    return [=](XMLParser& p, XMLParser& other) {
+      void* root = nullptr;
+      return p.getRootNode(root) && p.addChildToNode(other.getNodeForXQuery(node), root);
+    };
+  };
+  struct Case {
+    const char* label;
+    std::string xml;
+    std::string otherXml;
+    std::function<bool(XMLParser&, XMLParser&)> build;
+    bool built;
+  };
+  const std::vector<Case> cases = {
+      {"a new child undeclaring the default",
+       "<r xmlns=\"urn:x\"" + declare("p", all - 1, "u") + "/>", "<o/>", addChild, false},
+      {"a new child undeclaring the default at the bound",
+       "<r xmlns=\"urn:x\"" + declare("p", all - 2, "u") + "/>", "<o/>", addChild, true},
+      {"a new child outside a default namespace", "<r" + declare("p", all, "u") + "/>", "<o/>",
+       addChild, true},
+      {"a moved element without namespaces undeclaring the default",
+       "<r xmlns=\"urn:x\"" + declare("p", all - 1, "u") + "/>", "<e><f/></e>", moveFromOther("/e"),
+       false},
+      {"a moved element without namespaces at the bound",
+       "<r xmlns=\"urn:x\"" + declare("p", all - 2, "u") + "/>", "<e><f/></e>", moveFromOther("/e"),
+       true},
+      {"an element moved within a parser, reconciled",
+       "<r><s" + declare("p", 200, "u") + "><e" + use("p", 200) + "/></s><t" +
+           declare("q", 200, "v") + "/></r>",
+       "<o/>", move("/r/s/e", "/r/t"), false},
+      {"an element moved within a parser, its namespaces declared above both places",
+       "<r" + declare("p", 200, "u") + "><s><e" + use("p", 200) + "/></s><t/></r>", "<o/>",
+       move("/r/s/e", "/r/t"), true},
+      {"an element moved from another parser, adopted", "<t" + declare("q", 200, "v") + "/>",
+       "<s" + declare("p", 200, "u") + "><e" + use("p", 200) + "/></s>", moveFromOther("/s/e"),
+       false},
+      {"an element moved from another parser to where its namespaces are declared",
+       "<t" + declare("q", 200, "u") + "/>",
+       "<s" + declare("p", 200, "u") + "><e" + use("p", 200) + "/></s>", moveFromOther("/s/e"),
+       true},
+      // Half of its namespaces declared there: 50 + 156 + the other 50.
+      {"an element moved from another parser to where half its namespaces are declared",
+       "<t" + declare("q", 50, "u") + declare("z", all - 100, "v") + "/>",
+       "<s" + declare("p", 100, "u") + "><e" + use("p", 100) + "/></s>", moveFromOther("/s/e"),
+       true},
+      {"an element moved from another parser to where half its namespaces are declared, "
+       "past the bound",
+       "<t" + declare("q", 50, "u") + declare("z", all - 99, "v") + "/>",
+       "<s" + declare("p", 100, "u") + "><e" + use("p", 100) + "/></s>", moveFromOther("/s/e"),
+       false},
+      {"a moved subtree whose own declarations pass the bound in its new place",
+       "<t" + declare("q", 100, "v") + "/>",
+       "<e" + declare("p", 100, "u") + "><f" + declare("r", 100, "w") + "/></e>",
+       moveFromOther("/e"), false},
+  };
+  for (const Case& c : cases) {
+    XMLParser parser;
+    XMLParser other;
+    ASSERT_TRUE(parser.initWithXMLString(c.xml)) << c.label;
+    ASSERT_TRUE(other.initWithXMLString(c.otherXml)) << c.label;
+    std::string before;
+    ASSERT_TRUE(parser.getXMLString(before)) << c.label;
+    EXPECT_EQ(c.build(parser, other), c.built) << c.label;
+    EXPECT_TRUE(parsesAgain(parser)) << c.label;
+    void* otherRoot = nullptr;
+    if (other.getRootNode(otherRoot) && otherRoot != nullptr) {
+      EXPECT_TRUE(parsesAgain(other)) << c.label;
+    }
+    std::string after;
+    ASSERT_TRUE(parser.getXMLString(after)) << c.label;
+    if (!c.built) {
+      EXPECT_EQ(after, before) << c.label << ": the refusal changed the document";
+    }
+  }
+}
+
 }  // namespace
