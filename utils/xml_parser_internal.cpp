@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "utils/xml_parser.h"
 #include "utils/xml_thread_contexts.h"
@@ -44,6 +45,10 @@ std::string tooManyAttributesRefused() {
 // stopped within one slice of passing a bound, before it has cost much.
 constexpr size_t kInputSlice = 4096;
 
+// The longest keyword libxml2 2.9.14 compares after blanks ("standalone")
+// with room to spare.
+constexpr size_t kKeywordBytes = 16;
+
 struct ParseState {
   bool internalSubsetSeen = false;
   bool boundPassed = false;
@@ -64,6 +69,58 @@ bool boundPassedWhileReading(xmlParserCtxtPtr ctxt) {
          ctxt->nsNr > 2 * kMaxXmlNamespacesInScope;
 }
 
+bool isBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Whether libxml2 2.9.14 reads UTF-8 text right when what it holds ends just
+// before `at`. It takes the end of its buffer for the end of the text in
+// places, and misreads there:
+// - a name running up to a character of several bytes that begins the next
+//   slice takes the character's first byte for a character of its own
+//   ("Input is not proper UTF-8"); a character split inside is read whole;
+// - blanks that end just before the end hide a keyword or "?>" split by it
+//   (the XML declaration's "version", a processing instruction's end);
+// - "?>" split in two after a long target is not seen, nor other markup
+//   split after its first character, nor CR LF.
+// A slice therefore ends inside a character of several bytes, right after a
+// blank, or after another ASCII character that begins no markup and has no
+// blank in the kKeywordBytes before it.
+bool readAcross(const unsigned char* text, size_t at) {
+  const unsigned char next = text[at];
+  const unsigned char last = text[at - 1];
+  if (next >= 0x80) return next < 0xC0;
+  switch (last) {
+    case '?':
+    case '/':
+    case '-':
+    case ']':
+    case '<':
+    case '&':
+    case '!':
+      return false;
+    case '\r':
+      return next != '\n';
+    default:
+      break;
+  }
+  if (isBlank(last)) return true;
+  for (size_t back = 2; back <= kKeywordBytes && back <= at; ++back) {
+    if (isBlank(text[at - back])) return false;
+  }
+  return true;
+}
+
+// The bytes of the next slice: up to `most`, less as needed for a place that
+// libxml2 reads across (readAcross); when none lies in the slice's second
+// half, at least not before the first byte of a character.
+size_t sliceLength(const char* next, size_t left, size_t most) {
+  if (left <= most) return left;
+  const auto* text = reinterpret_cast<const unsigned char*>(next);
+  for (size_t at = most; at > most / 2; --at) {
+    if (readAcross(text, at)) return at;
+  }
+  return most > 1 && text[most] >= 0xC0 && text[most - 1] < 0xC0 ? most - 1 : most;
+}
+
 // A start tag that has passed a bound gets no more text: the parse ends
 // there, and readDocument refuses it.
 int readSlice(void* context, char* buffer, int length) {
@@ -72,7 +129,8 @@ int readSlice(void* context, char* buffer, int length) {
     static_cast<ParseState*>(input->ctxt->_private)->boundPassed = true;
     return 0;
   }
-  const size_t count = std::min({input->left, kInputSlice, static_cast<size_t>(length)});
+  const size_t count =
+      sliceLength(input->next, input->left, std::min(kInputSlice, static_cast<size_t>(length)));
   std::memcpy(buffer, input->next, count);
   input->next += count;
   input->left -= count;
@@ -143,21 +201,70 @@ bool holdsNulCharacter(const char* data, size_t size) {
   return false;
 }
 
-}  // namespace
+// What libxml2 decodes a document by, as its byte-order mark, first bytes or
+// declaration say, and what it records as the document's encoding.
+struct Decoder {
+  // Empty for UTF-8, which libxml2 reads as it is.
+  std::string name;
+  std::optional<std::string> declaration;
+};
 
-xmlDocPtr readDocument(const char* data, size_t size, const ReadMode& mode, std::string& error) {
-  ensureLibraryInitialized();
-  if (size > static_cast<size_t>(INT_MAX)) {
-    error = "document too large";
-    return nullptr;
+// Runs once libxml2 has read the XML declaration, if any: what decodes the
+// rest of the document is known by then, and the document's encoding is
+// what the declaration named.
+void noteDecoder(void* userData) {
+  auto* ctxt = static_cast<xmlParserCtxtPtr>(userData);
+  auto* decoder = static_cast<Decoder*>(ctxt->_private);
+  xmlParserInputBufferPtr buffer = ctxt->input != nullptr ? ctxt->input->buf : nullptr;
+  if (ctxt->wellFormed && buffer != nullptr && buffer->encoder != nullptr &&
+      buffer->encoder->name != nullptr) {
+    decoder->name = buffer->encoder->name;
+    const xmlChar* declared = ctxt->encoding != nullptr ? ctxt->encoding : ctxt->input->encoding;
+    if (declared != nullptr) decoder->declaration = reinterpret_cast<const char*>(declared);
   }
-  // libxml2 would stop at the NUL and take the part before it for the whole.
-  // Only bytes that say how they are encoded may be UTF-16.
-  if (mode.declaredEncoding ? holdsNulCharacter(data, size)
-                            : std::memchr(data, '\0', size) != nullptr) {
-    error = kNulRefused;
-    return nullptr;
+  xmlStopParser(ctxt);
+}
+
+// How libxml2 decodes the document, read from memory whole as far as its
+// declaration; no name for a beginning that already holds an error.
+Decoder decoderOf(const char* data, size_t size) {
+  Decoder decoder;
+  ErrorCapture capture;
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+  if (ctxt == nullptr) return decoder;
+  ctxt->_private = &decoder;
+  ctxt->sax->startDocument = &noteDecoder;
+  xmlDocPtr doc = xmlCtxtReadMemory(ctxt, data, static_cast<int>(size), nullptr, nullptr,
+                                    XML_PARSE_NONET | XML_PARSE_NODICT);
+  if (doc != nullptr) xmlFreeDoc(doc);
+  xmlFreeParserCtxt(ctxt);
+  return decoder;
+}
+
+// `data` decoded from the encoding `name` into UTF-8; false when it does not
+// decode whole.
+bool decodeToUtf8(const char* data, size_t size, const std::string& name, std::string& out) {
+  xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(name.c_str());
+  if (handler == nullptr) return false;
+  ErrorCapture capture;
+  xmlBufferPtr in = xmlBufferCreateStatic(const_cast<char*>(data), size);
+  xmlBufferPtr decoded = xmlBufferCreate();
+  bool ok = in != nullptr && decoded != nullptr;
+  while (ok && xmlBufferLength(in) > 0) {
+    const int before = xmlBufferLength(in);
+    ok = xmlCharEncInFunc(handler, decoded, in) >= 0 && xmlBufferLength(in) < before;
   }
+  if (ok) {
+    out.assign(reinterpret_cast<const char*>(xmlBufferContent(decoded)),
+               static_cast<size_t>(xmlBufferLength(decoded)));
+  }
+  if (in != nullptr) xmlBufferFree(in);
+  if (decoded != nullptr) xmlBufferFree(decoded);
+  xmlCharEncCloseFunc(handler);
+  return ok;
+}
+
+xmlDocPtr readSliced(const char* data, size_t size, const ReadMode& mode, std::string& error) {
   ErrorCapture capture;
   ParseState state;
   xmlDocPtr doc = nullptr;
@@ -203,6 +310,40 @@ xmlDocPtr readDocument(const char* data, size_t size, const ReadMode& mode, std:
   if (!ok) {
     if (doc != nullptr) xmlFreeDoc(doc);
     return nullptr;
+  }
+  return doc;
+}
+
+}  // namespace
+
+xmlDocPtr readDocument(const char* data, size_t size, const ReadMode& mode, std::string& error) {
+  ensureLibraryInitialized();
+  if (size > static_cast<size_t>(INT_MAX)) {
+    error = "document too large";
+    return nullptr;
+  }
+  // libxml2 would stop at the NUL and take the part before it for the whole.
+  // Only bytes that say how they are encoded may be UTF-16.
+  if (mode.declaredEncoding ? holdsNulCharacter(data, size)
+                            : std::memchr(data, '\0', size) != nullptr) {
+    error = kNulRefused;
+    return nullptr;
+  }
+  // What libxml2 decodes itself ends its buffer wherever a character ends,
+  // where readAcross cannot choose: such a text is decoded into UTF-8 first,
+  // as libxml2 would, and read as that. One that does not decode whole is
+  // left to libxml2, which says where.
+  const Decoder decoder = mode.declaredEncoding ? decoderOf(data, size) : Decoder();
+  std::string utf8;
+  if (decoder.name.empty() || !decodeToUtf8(data, size, decoder.name, utf8)) {
+    return readSliced(data, size, mode, error);
+  }
+  ReadMode asUtf8 = mode;
+  asUtf8.declaredEncoding = false;
+  xmlDocPtr doc = readDocument(utf8.data(), utf8.size(), asUtf8, error);
+  if (doc != nullptr && decoder.declaration) {
+    if (doc->encoding != nullptr) xmlFree(const_cast<xmlChar*>(doc->encoding));
+    doc->encoding = xmlStrdup(toXml(*decoder.declaration));
   }
   return doc;
 }

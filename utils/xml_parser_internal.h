@@ -74,7 +74,9 @@ struct ReadMode {
 // a NUL character before its end, no root element or an internal DTD
 // subset, one past the bounds of xml_parser.h, and one the parser gave up
 // part way through, which the lenient parse would otherwise keep cut short.
-// The caller frees the tree.
+// A document that declares another encoding than UTF-8 is decoded into UTF-8
+// first, as libxml2 decodes it, and keeps its declared encoding. The caller
+// frees the tree.
 xmlDocPtr readDocument(const char* data, size_t size, const ReadMode& mode, std::string& error);
 
 // The name with its prefix ("p:e"); empty for a nameless node.
