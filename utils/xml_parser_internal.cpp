@@ -211,13 +211,15 @@ struct Decoder {
 
 // Runs once libxml2 has read the XML declaration, if any: what decodes the
 // rest of the document is known by then, and the document's encoding is
-// what the declaration named.
+// what the declaration named. An error in the declaration does not stop
+// the decoding: libxml2 misreads one that it decodes itself when the blanks
+// before a keyword end near the end of what it decodes first, and the
+// decoded text is read right.
 void noteDecoder(void* userData) {
   auto* ctxt = static_cast<xmlParserCtxtPtr>(userData);
   auto* decoder = static_cast<Decoder*>(ctxt->_private);
   xmlParserInputBufferPtr buffer = ctxt->input != nullptr ? ctxt->input->buf : nullptr;
-  if (ctxt->wellFormed && buffer != nullptr && buffer->encoder != nullptr &&
-      buffer->encoder->name != nullptr) {
+  if (buffer != nullptr && buffer->encoder != nullptr && buffer->encoder->name != nullptr) {
     decoder->name = buffer->encoder->name;
     const xmlChar* declared = ctxt->encoding != nullptr ? ctxt->encoding : ctxt->input->encoding;
     if (declared != nullptr) decoder->declaration = reinterpret_cast<const char*>(declared);
@@ -226,7 +228,7 @@ void noteDecoder(void* userData) {
 }
 
 // How libxml2 decodes the document, read from memory whole as far as its
-// declaration; no name for a beginning that already holds an error.
+// declaration, recovering from errors in it so as to get there.
 Decoder decoderOf(const char* data, size_t size) {
   Decoder decoder;
   ErrorCapture capture;
@@ -235,7 +237,7 @@ Decoder decoderOf(const char* data, size_t size) {
   ctxt->_private = &decoder;
   ctxt->sax->startDocument = &noteDecoder;
   xmlDocPtr doc = xmlCtxtReadMemory(ctxt, data, static_cast<int>(size), nullptr, nullptr,
-                                    XML_PARSE_NONET | XML_PARSE_NODICT);
+                                    XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_RECOVER);
   if (doc != nullptr) xmlFreeDoc(doc);
   xmlFreeParserCtxt(ctxt);
   return decoder;

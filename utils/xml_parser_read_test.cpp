@@ -148,4 +148,32 @@ TEST(XMLParserRead, PropertyListsOfWideCharactersWhereverSlicesEnd) {
   }
 }
 
+// libxml2 misread a declaration that it decodes itself when the blanks
+// before a keyword end near the end of what it decodes first ("<?xml" and 35
+// blanks before "version" in UTF-16); such a document is read as its
+// decoded text.
+TEST(XMLParserRead, EncodedDocumentsWhateverTheirDeclarationsBlanks) {
+  using BriselUtils::PropertyList::dictString;
+  using BriselUtils::PropertyList::readPropertyList;
+  TempDir dir;
+  for (size_t blanks = 1; blanks <= 64; ++blanks) {
+    const std::string run(blanks, ' ');
+    const std::string declaration =
+        "<?xml" + run + "version=\"1.0\"" + run + "encoding=\"UTF-16\" standalone=\"yes\"?>";
+    const std::string list = utf16(declaration +
+                                   "<plist version=\"1.0\"><dict><key>k</key><string>v</string>"
+                                   "</dict></plist>");
+    auto root = readPropertyList(list.data(), list.size());
+    std::string value;
+    EXPECT_TRUE(dictString(root.get(), "k", value)) << blanks << " blanks";
+    WriteFileBytes(dir.file("declared.xml"), utf16(declaration + "<r/>"));
+    XMLParser file;
+    std::string written;
+    EXPECT_TRUE(file.initWithXMLPath(dir.file("declared.xml")) && file.getXMLString(written))
+        << blanks << " blanks";
+    EXPECT_EQ(written, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<r/>\n")
+        << blanks << " blanks";
+  }
+}
+
 }  // namespace
