@@ -13,10 +13,11 @@
 // Texts: every text the parser hands out is UTF-8, and every document it
 // writes parses again with the same texts.
 //
-// Bounds: every parse refuses a document past any of the bounds below, and
-// the building operations refuse to make one (see there), so that what the
-// wrapper builds it can read again. They are libxml2's own limits without
-// its "huge" mode, and the wrapper's bounds on attributes and namespaces.
+// Bounds: every parse refuses a document past any of the bounds below (a
+// start tag only some way past its bound, see there), and the building
+// operations refuse to make one (see there), so that what the wrapper builds
+// it can read again. They are libxml2's own limits without its "huge" mode,
+// and the wrapper's bounds on attributes and namespaces.
 #ifndef TESSALY_UTILS_XML_PARSER_H_
 #define TESSALY_UTILS_XML_PARSER_H_
 
@@ -42,8 +43,13 @@ constexpr size_t kMaxXmlTextBytes = 10000000;
 // A name (of an element, attribute or prefix) holds at most this many bytes.
 constexpr size_t kMaxXmlNameBytes = 50000;
 // A start tag, as written (its name, attributes with their escaped values and
-// namespace declarations), holds at most this many bytes: the parser keeps a
-// whole tag in view, and a little of the text before it.
+// namespace declarations), of at most this many bytes parses wherever it
+// lies. libxml2 refuses a tag once it and the little it still holds of the
+// text before it (a few hundred bytes) pass 10,000,000 bytes
+// (XML_MAX_LOOKUP_LIMIT), looking a few hundred bytes ahead: a longer tag
+// parses or not as it falls, and one more than a few hundred bytes past
+// 10,000,000 never does. The building operations refuse a start tag longer
+// than this bound, a little less than the parse may take.
 constexpr size_t kMaxXmlStartTagBytes = 10000000 - 4096;
 // An element carries at most this many attributes, and lies in the scope of
 // at most this many namespace declarations: the XML parser compares each

@@ -106,6 +106,20 @@ TEST(XMLParserBuildBounds, BuildingStopsAtTheBoundsOfTheParse) {
          return p.addAttributeToNode(r, "a", std::string(kMaxXmlStartTagBytes - 8, 'v'));
        },
        true},
+      // libxml2 held the siblings' tags as well in view.
+      {"a start tag at its bound after long attribute values",
+       [](XMLParser& p, void* r) {
+         bool ok = true;
+         for (int i = 0; i < 20; ++i) {
+           void* sibling = nullptr;
+           ok = ok && p.addChildToNode("s", "", r, sibling) &&
+                p.addAttributeToNode(sibling, "a", std::string(9000, 'v'));
+         }
+         void* child = nullptr;
+         return ok && p.addChildToNode("c", "", r, child) &&
+                p.addAttributeToNode(child, "a", std::string(kMaxXmlStartTagBytes - 8, 'v'));
+       },
+       true},
       {"a start tag past its bound",
        [](XMLParser& p, void* r) {
          return p.addAttributeToNode(r, "a", std::string(kMaxXmlStartTagBytes - 7, 'v'));

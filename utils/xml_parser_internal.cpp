@@ -41,9 +41,16 @@ std::string tooManyAttributesRefused() {
          std::to_string(kMaxXmlNamespacesInScope) + " namespace declarations";
 }
 
-// The text goes to libxml2 in slices of this size, so that a start tag is
-// stopped within one slice of passing a bound, before it has cost much.
-constexpr size_t kInputSlice = 4096;
+// The text goes to libxml2 in slices of at most this size, so that a start
+// tag is stopped within one slice of passing a bound, before it has cost
+// much. libxml2 refills its buffer when less than INPUT_CHUNK bytes lie ahead
+// and drops what it has read only when less than twice that does: slices of
+// INPUT_CHUNK keep it always under, so that what it holds behind its
+// position is the construct it reads and a little before, and its bound on
+// that (XML_MAX_LOOKUP_LIMIT) is one on a start tag, not on the text read
+// before it. With longer slices a document of long attribute values was
+// refused past 10,000,000 bytes however short each tag.
+constexpr size_t kInputSlice = INPUT_CHUNK;
 
 // The longest keyword libxml2 2.9.14 compares after blanks ("standalone")
 // with room to spare.

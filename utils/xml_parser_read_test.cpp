@@ -123,6 +123,41 @@ TEST(XMLParserRead, BlanksAndMarkupWhereverSlicesEnd) {
   }
 }
 
+// libxml2 refuses a start tag once it and the little it holds before it pass
+// 10,000,000 bytes. What it held before a tag grew with what it had read of
+// long attribute values: it refused long documents of them, however short
+// each tag, and after them tags shorter than the building operations make.
+TEST(XMLParserRead, StartTagsUpToTheirBoundWhereverTheyLie) {
+  using BriselUtils::kMaxXmlStartTagBytes;
+  // "<b a=\"" + value + "\"/>" is the whole tag.
+  const auto tag = [](size_t bytes) { return "<b a=\"" + std::string(bytes - 9, 'v') + "\"/>"; };
+  const std::string attribute = " x=\"" + std::string(9000, 'x') + "\"";
+  struct Around {
+    std::string open;
+    std::string close;
+  };
+  const std::vector<Around> places = {
+      {"<r>", "</r>"},
+      {"<r>" + repeat("<a" + attribute + "/>", 20), "</r>"},
+      {"<r>" + std::string(100000, 't'), "</r>"},
+      {"<r><!--" + std::string(100000, 'c') + "-->", "</r>"},
+      {"<r><a" + attribute + ">", "</a></r>"},
+  };
+  for (const Around& place : places) {
+    const std::string label =
+        place.open.substr(0, 10) + "... of " + std::to_string(place.open.size());
+    XMLParser atBound;
+    EXPECT_TRUE(atBound.initWithXMLString(place.open + tag(kMaxXmlStartTagBytes) + place.close))
+        << label;
+    // Past 10,000,000 by more than libxml2 holds ahead of its position.
+    XMLParser past;
+    EXPECT_FALSE(past.initWithXMLString(place.open + tag(10000000 + 4096) + place.close)) << label;
+  }
+  XMLParser longDocument;
+  EXPECT_TRUE(longDocument.initWithXMLString(
+      "<r>" + repeat("<a x=\"" + std::string(100000, 'x') + "\"/>", 120) + "</r>"));
+}
+
 // Property lists as tools write them, in UTF-8 and UTF-16, with keys, texts
 // and a processing instruction's target of wide characters.
 TEST(XMLParserRead, PropertyListsOfWideCharactersWhereverSlicesEnd) {
