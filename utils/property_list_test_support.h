@@ -15,6 +15,13 @@ namespace BriselUtils {
 namespace PropertyList {
 namespace testsupport {
 
+inline std::string repeat(const std::string& text, size_t times) {
+  std::string out;
+  out.reserve(text.size() * times);
+  for (size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 inline std::string document(const std::string& body) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body +
          "</plist>\n";

@@ -181,21 +181,7 @@ class BinaryWriter {
       return index;
     }
     // The XML parser hands out well-formed UTF-8 only.
-    std::vector<uint16_t> units;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(value.data());
-    for (size_t at = 0; at < value.size();) {
-      uint32_t cp = 0;
-      size_t invalid = 0;
-      const size_t length = StringUtils::DecodeUTF8(bytes + at, value.size() - at, cp, invalid);
-      at += length != 0 ? length : invalid;
-      if (length == 0) cp = 0xFFFD;
-      if (cp >= 0x10000) {
-        units.push_back(static_cast<uint16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-        units.push_back(static_cast<uint16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-      } else {
-        units.push_back(static_cast<uint16_t>(cp));
-      }
-    }
+    const std::vector<uint16_t> units = StringUtils::UTF16Units(value);
     marker(0x6, units.size());
     for (uint16_t unit : units) bigEndian(unit, 2);
     return index;

@@ -19,14 +19,8 @@ namespace {
 using namespace std::string_literals;
 using testsupport::document;
 using testsupport::read;
+using testsupport::repeat;
 using testsupport::textOf;
-
-std::string repeat(const std::string& text, size_t times) {
-  std::string out;
-  out.reserve(text.size() * times);
-  for (size_t i = 0; i < times; ++i) out += text;
-  return out;
-}
 
 TEST(PropertyListTest, ReadsTheTextsOfXmlLists) {
   struct Case {

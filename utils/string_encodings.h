@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace StringUtils {
 
@@ -124,6 +125,27 @@ inline void AppendUTF8(uint32_t cp, std::string& out) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
+}
+
+// The UTF-16 code units of the UTF-8 `text`, each ill-formed sequence taken
+// as U+FFFD.
+inline std::vector<uint16_t> UTF16Units(const std::string& text) {
+  std::vector<uint16_t> units;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t at = 0; at < text.size();) {
+    uint32_t cp = 0;
+    size_t invalid = 0;
+    const size_t length = DecodeUTF8(bytes + at, text.size() - at, cp, invalid);
+    at += length != 0 ? length : invalid;
+    if (length == 0) cp = 0xFFFD;
+    if (cp >= 0x10000) {
+      units.push_back(static_cast<uint16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      units.push_back(static_cast<uint16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    } else {
+      units.push_back(static_cast<uint16_t>(cp));
+    }
+  }
+  return units;
 }
 
 // Decodes the Base64 characters in [first, last) to `out`, skipping the

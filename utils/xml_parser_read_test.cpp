@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "utils/property_list.h"
+#include "utils/property_list_test_support.h"
 #include "utils/string_encodings.h"
 #include "utils/xml_parser.h"
 #include "utils/xml_parser_test_support.h"
@@ -17,32 +18,15 @@ namespace {
 
 using namespace xml_parser_test;
 
-std::string repeat(const std::string& text, size_t times) {
-  std::string out;
-  out.reserve(text.size() * times);
-  for (size_t i = 0; i < times; ++i) out += text;
-  return out;
-}
+using BriselUtils::PropertyList::testsupport::repeat;
+using BriselUtils::PropertyList::testsupport::textOf;
 
 // `utf8` in UTF-16, little-endian, after a byte-order mark.
 std::string utf16(const std::string& utf8) {
   std::string out = "\xFF\xFE";
-  const auto unit = [&out](uint32_t code) {
-    out += static_cast<char>(code & 0xFF);
-    out += static_cast<char>(code >> 8);
-  };
-  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
-  for (size_t at = 0; at < utf8.size();) {
-    uint32_t code = 0;
-    size_t invalid = 0;
-    const size_t length = StringUtils::DecodeUTF8(bytes + at, utf8.size() - at, code, invalid);
-    at += length == 0 ? invalid : length;
-    if (code < 0x10000) {
-      unit(code);
-    } else {
-      unit(0xD800 + ((code - 0x10000) >> 10));
-      unit(0xDC00 + ((code - 0x10000) & 0x3FF));
-    }
+  for (uint16_t unit : StringUtils::UTF16Units(utf8)) {
+    out += static_cast<char>(unit & 0xFF);
+    out += static_cast<char>(unit >> 8);
   }
   return out;
 }
@@ -161,8 +145,6 @@ TEST(XMLParserRead, StartTagsUpToTheirBoundWhereverTheyLie) {
 // Property lists as tools write them, in UTF-8 and UTF-16, with keys, texts
 // and a processing instruction's target of wide characters.
 TEST(XMLParserRead, PropertyListsOfWideCharactersWhereverSlicesEnd) {
-  using BriselUtils::PropertyList::dictString;
-  using BriselUtils::PropertyList::readPropertyList;
   for (const std::string& character : kWideCharacters) {
     const std::string text = repeat(character, 12000 / character.size());
     for (size_t offset = 0; offset < 40; ++offset) {
@@ -173,11 +155,8 @@ TEST(XMLParserRead, PropertyListsOfWideCharactersWhereverSlicesEnd) {
       std::string wide = utf8;
       wide.replace(wide.find("UTF-8"), 5, "UTF-16");
       for (const std::string& bytes : {utf8, utf16(wide)}) {
-        auto root = readPropertyList(bytes.data(), bytes.size());
-        std::string value;
-        EXPECT_TRUE(dictString(root.get(), text.c_str(), value))
+        EXPECT_TRUE(textOf(bytes, text.c_str()) == text)
             << character.size() << "-byte characters at offset " << offset;
-        EXPECT_TRUE(value == text) << character.size() << "-byte characters at offset " << offset;
       }
     }
   }
@@ -188,8 +167,6 @@ TEST(XMLParserRead, PropertyListsOfWideCharactersWhereverSlicesEnd) {
 // blanks before "version" in UTF-16); such a document is read as its
 // decoded text.
 TEST(XMLParserRead, EncodedDocumentsWhateverTheirDeclarationsBlanks) {
-  using BriselUtils::PropertyList::dictString;
-  using BriselUtils::PropertyList::readPropertyList;
   TempDir dir;
   for (size_t blanks = 1; blanks <= 64; ++blanks) {
     const std::string run(blanks, ' ');
@@ -198,9 +175,7 @@ TEST(XMLParserRead, EncodedDocumentsWhateverTheirDeclarationsBlanks) {
     const std::string list = utf16(declaration +
                                    "<plist version=\"1.0\"><dict><key>k</key><string>v</string>"
                                    "</dict></plist>");
-    auto root = readPropertyList(list.data(), list.size());
-    std::string value;
-    EXPECT_TRUE(dictString(root.get(), "k", value)) << blanks << " blanks";
+    EXPECT_EQ(textOf(list, "k"), "v") << blanks << " blanks";
     WriteFileBytes(dir.file("declared.xml"), utf16(declaration + "<r/>"));
     XMLParser file;
     std::string written;
