@@ -493,7 +493,7 @@ bool XMLParser::addMapToNode(void* parent, const std::map<std::string, std::stri
   // the document without it while the call reported the last one's success.
   for (const auto& [key, value] : map) {
     // The refused addition logs its own lines and adds nothing.
-    if (!IsXmlName(key) || !IsXmlText(value)) {
+    if (!IsXmlName(key) || !IsXmlText(value) || !fitsInOneText(value)) {
       addChildToNode(key, value, parent);
       return false;
     }

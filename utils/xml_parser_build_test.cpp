@@ -86,6 +86,7 @@ TEST_F(XMLParserTest, AMapWithARefusedEntryAddsNothing) {
       {{"a", "\xC0\xAF"}, {"b", "2"}},
       {{"a", "1"}, {"p:b", "2"}, {"z", "3"}},
       {{"a", "1"}, {"b", std::string("x\0y", 3)}},
+      {{"a", "1"}, {"b", std::string(BriselUtils::kMaxXmlTextBytes + 1, 'x')}, {"c", "3"}},
   };
   for (const Map& map : refused) {
     log.clear();
