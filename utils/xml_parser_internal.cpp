@@ -323,6 +323,13 @@ xmlDocPtr readSliced(const char* data, size_t size, const ReadMode& mode, std::s
   return doc;
 }
 
+// Initialises libxml2 once per process; it is never cleaned up, as the host
+// may use it as well.
+void ensureLibraryInitialized() {
+  static std::once_flag once;
+  std::call_once(once, [] { xmlInitParser(); });
+}
+
 }  // namespace
 
 xmlDocPtr readDocument(const char* data, size_t size, const ReadMode& mode, std::string& error) {
@@ -355,11 +362,6 @@ xmlDocPtr readDocument(const char* data, size_t size, const ReadMode& mode, std:
     doc->encoding = xmlStrdup(toXml(*decoder.declaration));
   }
   return doc;
-}
-
-void ensureLibraryInitialized() {
-  static std::once_flag once;
-  std::call_once(once, [] { xmlInitParser(); });
 }
 
 // The setters and the global-looking names are macros over these accessors,

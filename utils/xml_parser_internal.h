@@ -21,10 +21,6 @@ inline const xmlChar* toXml(const std::string& text) {
   return reinterpret_cast<const xmlChar*>(text.c_str());
 }
 
-// Initialises libxml2 once per process; it is never cleaned up, as the host
-// may use it as well.
-void ensureLibraryInitialized();
-
 // Diverts every libxml2 report of the current thread for the lifetime of the
 // object, keeping the first error as the description, and puts the previous
 // handlers back afterwards.
